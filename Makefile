@@ -1,0 +1,42 @@
+# The two commands for users: `make run` and `make test`.
+BUILD      ?= build
+JOBS       ?= $(shell nproc)
+CMAKE_ARGS ?=
+TEST_PACKAGES := dosbox tmux mtools dosfstools
+# Tools each package provides, to tell whether it is installed.
+TEST_TOOLS := dosbox tmux mcopy mkfs.fat
+
+.PHONY: all build dos run test packages clean
+
+all: build
+
+build:
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+dos: build
+	@ls -l $(BUILD)/dos/CERTMENU.COM
+
+# A fresh copy of the sample master directory, and the menu in this terminal.
+run: build
+	@rm -rf $(BUILD)/run && cp -r examples/master $(BUILD)/run
+	@cd $(BUILD)/run && ../certmenu
+
+# Installs the test tools when missing and running as root; elsewhere the
+# tests that need them are skipped (but fail under CI=true).
+packages:
+	@missing=""; for tool in $(TEST_TOOLS); do command -v $$tool >/dev/null || missing=yes; done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing $(TEST_PACKAGES)"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $(TEST_PACKAGES) >/dev/null; \
+	  else \
+	    echo "Missing test tools (install $(TEST_PACKAGES)); their tests will be skipped"; \
+	  fi; \
+	fi
+
+test: packages build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,2 @@
+// Placeholder until the stand-in interpreter lands.
+int main() { return 1; }
