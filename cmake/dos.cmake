@@ -2,26 +2,45 @@
 # flat .COM image at offset 100h.
 set(dos_output_dir ${CMAKE_BINARY_DIR}/dos)
 set(dos_linker_script ${CMAKE_SOURCE_DIR}/src/dos/real/com.ld)
+# -mregparm=3 passes the first three arguments in registers, and the frame
+# pointer is omitted and the stack kept 4-byte aligned: smaller code
+# in every call. All DOS objects are compiled with it, memcpy and friends
+# included.
 set(dos_flags -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
               -fno-asynchronous-unwind-tables -fno-stack-protector -mgeneral-regs-only
               -nostdlib -nostdinc -nostdinc++ -isystem ${compiler_include}
               -fno-threadsafe-statics -freg-struct-return -fno-builtin
-              -ffunction-sections -fdata-sections)
+              -ffunction-sections -fdata-sections -mregparm=3 -fomit-frame-pointer
+              -mpreferred-stack-boundary=2)
 
+# The core without src/setup (for test programs with their own
+# program_entry), and src/setup alone.
+set(dos_core_base_sources)
+foreach(dir ${core_dirs})
+  if(NOT dir STREQUAL "setup")
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
+    list(APPEND dos_core_base_sources ${dir_sources})
+  endif()
+endforeach()
+file(GLOB dos_setup_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/setup/*.cpp)
 file(GLOB dos_real_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/dos/real/*.cpp)
 
-# The platform layer alone, shared by the program and the DOS test programs.
-add_library(dos_real OBJECT ${dos_real_sources})
-add_library(dos_core OBJECT ${core_sources})
-foreach(target dos_real dos_core)
+# add_dos_objects(TARGET SOURCES...): an object library compiled for DOS.
+function(add_dos_objects target)
+  add_library(${target} OBJECT ${ARGN})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(${target} PRIVATE ${warning_flags} ${dos_flags})
-  # The host's sanitizer flags must not reach the 16-bit objects.
+  # Set outright, so that the host's sanitizer flags never reach 16-bit code.
   set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS ${warning_flags} ${dos_flags})
-endforeach()
+endfunction()
+
+add_dos_objects(dos_real ${dos_real_sources})
+add_dos_objects(dos_core_base ${dos_core_base_sources})
+add_dos_objects(dos_setup ${dos_setup_sources})
 
 # add_dos_com(NAME OBJECT_LIBRARIES...): links the objects into NAME (a .COM
-# in build/dos) and prints its size.
+# in build/dos, with NAME.map and NAME.elf beside it) and prints its size. The objects
+# are first checked for vtables, typeinfo and static constructors. The
+# target is NAME as a C identifier (CERTMENU.COM: CERTMENU_COM).
 function(add_dos_com name)
   set(output ${dos_output_dir}/${name})
   set(objects)
@@ -31,13 +50,17 @@ function(add_dos_com name)
   add_custom_command(
     OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dos_output_dir}
+    COMMAND ${CMAKE_COMMAND} "-DOBJECTS=$<JOIN:${objects},|>" -DNM=${CMAKE_NM}
+            -DOBJDUMP=${CMAKE_OBJDUMP} -P ${CMAKE_SOURCE_DIR}/cmake/check_objects.cmake
     COMMAND ld -m elf_i386 -T ${dos_linker_script} --gc-sections -nostdlib
-            -Map=${output}.map -o ${output} ${objects}
+            --no-warn-rwx-segments -Map=${output}.map -o ${output}.elf ${objects}
+    COMMAND ${CMAKE_OBJCOPY} -O binary ${output}.elf ${output}
     COMMAND ${CMAKE_COMMAND} -DFILE=${output} -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake
-    DEPENDS ${ARGN} ${dos_linker_script} COMMAND_EXPAND_LISTS
+    DEPENDS ${ARGN} ${dos_linker_script} ${CMAKE_SOURCE_DIR}/cmake/check_objects.cmake
+    COMMAND_EXPAND_LISTS VERBATIM
     COMMENT "Linking ${name}")
   string(MAKE_C_IDENTIFIER ${name} target_name)
   add_custom_target(${target_name} ALL DEPENDS ${output})
 endfunction()
 
-add_dos_com(CERTMENU.COM dos_core dos_real)
+add_dos_com(CERTMENU.COM dos_core_base dos_setup dos_real)

@@ -1,3 +1,31 @@
-// Placeholder until the host platform's start-up lands.
+// The host program: the platform over this process, then the program.
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/controls.h"
 #include "setup/program.h"
-int main() { program_entry(); }
+
+extern char** environ;
+
+namespace {
+
+// Drive Z: is the folder `z` beside the executable.
+std::string drive_z_folder() {
+    char buffer[4096];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) {
+        return "z";
+    }
+    std::string path(buffer, static_cast<size_t>(length));
+    const size_t slash = path.rfind('/');
+    return path.substr(0, slash + 1) + "z";
+}
+
+}  // namespace
+
+int main() {
+    host_initialize(environ, drive_z_folder());
+    host_set_terminal_display(isatty(STDOUT_FILENO) != 0);
+    program_entry();
+}

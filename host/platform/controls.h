@@ -25,6 +25,11 @@ void host_set_environment(const std::vector<std::string>& entries);
 // their end the run ends as Ctrl-C would.
 void host_set_keyboard_input(const std::string& bytes);
 
+// The exit code of a run ended by Ctrl-C or by the end of the keyboard input:
+// 128 + SIGINT, what a shell reports for a command stopped by Ctrl-C, so that
+// a caller never takes an interrupted run for a completed one.
+constexpr uint8_t host_break_return_code = 130;
+
 constexpr int screen_rows = 25;
 constexpr int screen_columns = 80;
 
@@ -41,7 +46,7 @@ struct ScreenModel {
 const ScreenModel& host_screen();
 // A blank 80 x 25 screen, cursor at the top left, mode 3.
 void host_reset_screen();
-// Shows the model in the terminal after each change (off in tests).
+// Shows the model in the terminal and keeps it up to date (off in tests).
 void host_set_terminal_display(bool on);
 // One row (0-based) as 80 bytes of the PC character set.
 std::string host_screen_row(int row);

@@ -1,4 +1,7 @@
-// Placeholder until the menu lands.
+#include "setup/menu.h"
 #include "setup/program.h"
-#include "dos/dos.h"
-void program_entry() { dos_terminate(0); }
+
+void program_entry() {
+    start_up();
+    run_menu();
+}

@@ -14,6 +14,7 @@ struct RunOptions {
     std::vector<std::string> environment;
     bool default_environment = true;
     uint32_t arena_paragraphs = 0;  // 0: the platform's default
+    int timeout_seconds = 30;       // then the child is killed
 };
 
 struct ProgramRun {
@@ -21,9 +22,12 @@ struct ProgramRun {
     std::array<std::string, 25> screen;     // 80 bytes each, PC character set
     int cursor_row = 0, cursor_column = 0;  // from 0
     bool terminated = false;                // ended through terminate
+    int bells = 0;                          // bell characters the screen received
+    bool timed_out = false;                 // killed after the timeout
 };
 
 // Runs program_entry() in a forked child with `folder` as the current
-// directory and `keys` as the keyboard.
+// directory and `keys` as the keyboard. Faults planned with host_fail_call
+// before the call apply in the child.
 ProgramRun run_program(const std::string& folder, const std::string& keys,
                        const RunOptions& options = {});

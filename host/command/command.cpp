@@ -1,2 +1,0 @@
-// Placeholder until the stand-in interpreter lands.
-int main() { return 1; }

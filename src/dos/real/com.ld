@@ -1,0 +1,48 @@
+/* A .COM image: one flat binary loaded at offset 100h of its segment, with
+   CS = DS = ES = SS. The start-up code comes first; the BSS and the stack
+   follow the image and are not stored in the file. The link writes ELF
+   (so that --gc-sections can drop what is never called); objcopy then
+   makes the flat binary of it. */
+OUTPUT_FORMAT(elf32-i386)
+OUTPUT_ARCH(i386)
+ENTRY(com_start)
+
+SECTIONS
+{
+    . = 0x100;
+    .text : {
+        KEEP(*(.text.com_start))
+        *(.text .text.*)
+    }
+    .rodata : { *(.rodata .rodata.*) }
+    .data : { *(.data .data.*) }
+    __image_end = .;
+
+    /* Sections that need run-time support the image does not have: static
+       constructors and destructors, unwind tables. They must stay empty. */
+    .unsupported : {
+        __unsupported_start = .;
+        *(.init_array* .ctors* .fini_array* .dtors* .init .fini)
+        *(.eh_frame* .gcc_except_table*)
+        __unsupported_end = .;
+    }
+
+    .bss (NOLOAD) : {
+        __bss_start = .;
+        *(.bss .bss.* COMMON)
+        __bss_end = .;
+    }
+
+    /* The stack: 400h bytes on a paragraph boundary, so that it begins at a
+       whole segment (CS + __stack_start / 16). */
+    . = ALIGN(16);
+    __stack_start = .;
+    . += 0x400;
+    __stack_end = .;
+
+    /DISCARD/ : { *(.comment) *(.note*) *(.debug*) }
+}
+
+ASSERT(__unsupported_end == __unsupported_start,
+       "the image holds static constructors, destructors or unwind tables")
+ASSERT(__stack_end <= 0x10000, "image, BSS and stack exceed one 64 KiB segment")

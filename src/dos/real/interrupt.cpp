@@ -1,0 +1,5 @@
+#include "dos/real/interrupt.h"
+
+[[gnu::noinline]] DosResult dos_call(uint16_t ax, uint16_t dx, uint16_t cx) {
+    return dos_interrupt(ax, 0, cx, dx);
+}

@@ -1,0 +1,39 @@
+// BIOS video services (INT 10h). Some BIOSes destroy BP when they scroll or
+// set a mode, so it is saved around every call.
+#include "dos/dos.h"
+
+// One INT 10h call; returns AX and BX as the BIOS left them (BX high byte
+// in the high half of the result).
+static uint32_t video_call(uint16_t ax, uint16_t bx, uint16_t dx) {
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "int $0x10\n\t"
+        "popl %%ebp"
+        : "+a"(ax), "+b"(bx), "+d"(dx)
+        :
+        : "ecx", "memory");
+    return static_cast<uint32_t>(bx) << 16 | ax;
+}
+
+// Function 0Fh: AL = mode, BH = active page.
+static uint32_t video_state() {
+    return video_call(0x0F00, 0, 0);
+}
+
+void bios_teletype(uint8_t character) {
+    const uint16_t page = static_cast<uint16_t>(video_state() >> 16) & 0xFF00;
+    // BL is the colour used in graphics modes: light grey, as text shows.
+    video_call(static_cast<uint16_t>(0x0E00 | character), static_cast<uint16_t>(page | 0x07), 0);
+}
+
+void bios_set_cursor(uint8_t row, uint8_t column) {
+    video_call(0x0200, 0, static_cast<uint16_t>(row << 8 | column));
+}
+
+uint8_t bios_get_video_mode() {
+    return static_cast<uint8_t>(video_state());
+}
+
+void bios_set_video_mode(uint8_t mode) {
+    video_call(mode, 0, 0);
+}

@@ -1,0 +1,151 @@
+#include "files/mapping.h"
+
+#include "common/text.h"
+#include "dos/dos.h"
+
+namespace {
+
+constexpr char directory_suffix[] = "\\*.*";
+
+// First the private find record of the directory probe, then the pattern
+// widened to the directory's files.
+union ProbeArea {
+    FindRecord record;
+    char pattern[probe_area_size];
+};
+ProbeArea probe_area;
+
+char mapped_name[mapped_name_size];
+
+// The mapped name as it is written; a write that would leave no room for
+// the final NUL marks it as overflowed instead.
+struct Writer {
+    size_t length;
+    bool overflowed;
+};
+
+void put(Writer& writer, char character) {
+    if (writer.length + 1 >= mapped_name_size) {
+        writer.overflowed = true;
+        return;
+    }
+    mapped_name[writer.length++] = character;
+}
+
+bool has_wildcard(const char* text) {
+    for (; *text != character_nul; ++text) {
+        if (*text == '?' || *text == '*') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The pattern itself, or in the probe area the pattern + "\*.*" when it names
+// a directory; nullptr when that would not fit the probe area.
+const char* probe_directory(const char* pattern) {
+    if (text_length(pattern) + sizeof(directory_suffix) > probe_area_size) {
+        return nullptr;
+    }
+    FindRecord* const noted = dos_get_transfer_address();
+    dos_set_transfer_address(&probe_area.record);
+    const bool directory = !dos_find_first(pattern, attribute_directory).failed &&
+                           (probe_area.record.attribute & attribute_directory) != 0;
+    dos_set_transfer_address(noted);
+    if (!directory) {
+        return pattern;
+    }
+    text_copy(pattern, probe_area.pattern);
+    text_append(directory_suffix, probe_area.pattern);
+    return probe_area.pattern;
+}
+
+}  // namespace
+
+const char* map_destination_name(const char* pattern, const char* source) {
+    if (!has_wildcard(pattern)) {
+        pattern = probe_directory(pattern);
+        if (pattern == nullptr) {
+            return nullptr;
+        }
+    }
+
+    const char* name_part = source;
+    for (const char* position = source; *position != character_nul; ++position) {
+        if (*position == ':' || *position == '\\') {
+            name_part = position + 1;
+        }
+    }
+    const char* cursor = name_part;
+    Writer writer = {0, false};
+
+    // Name phase: up to the pattern's dot (or the dot after a "*").
+    bool in_extension = false;
+    char character;
+    while (!in_extension && (character = *pattern++) != character_nul) {
+        switch (character) {
+            case ':':
+            case '\\':
+                put(writer, character);
+                cursor = name_part;
+                break;
+            case '?':
+                if (*cursor == character_nul || *cursor == '.') {
+                    put(writer, ' ');
+                } else {
+                    put(writer, *cursor++);
+                }
+                break;
+            case '*':
+                while (*cursor != character_nul && *cursor != '.') {
+                    put(writer, *cursor++);
+                }
+                [[fallthrough]];
+            case '.':
+                put(writer, '.');
+                while (*cursor != character_nul && *cursor++ != '.') {
+                }
+                in_extension = true;
+                break;
+            default:
+                put(writer, character);
+                if (*cursor != character_nul && *cursor != '.') {
+                    ++cursor;
+                }
+                break;
+        }
+    }
+
+    // Extension phase: the pattern's remaining characters.
+    while (in_extension && (character = *pattern++) != character_nul) {
+        if (character == '.') {
+            continue;
+        }
+        if (character == '*') {
+            while (*cursor != character_nul) {
+                put(writer, *cursor++);
+            }
+            break;
+        }
+        if (character == '?' && *cursor == character_nul) {
+            put(writer, ' ');
+            continue;
+        }
+        put(writer, character == '?' ? *cursor : character);
+        if (*cursor != character_nul) {
+            ++cursor;
+        }
+    }
+
+    // A pattern that took nothing from the source name gets all of it.
+    if (cursor == name_part) {
+        for (const char* position = name_part; *position != character_nul; ++position) {
+            put(writer, *position);
+        }
+    }
+    if (writer.overflowed) {
+        return nullptr;
+    }
+    mapped_name[writer.length] = character_nul;
+    return mapped_name;
+}

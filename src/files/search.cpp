@@ -1,0 +1,99 @@
+#include "files/search.h"
+
+#include "common/text.h"
+#include "dos/dos.h"
+
+SearchState search_state;
+
+namespace {
+
+constexpr char every_file[] = "*.*";
+constexpr char directory_suffix[] = "\\*.*";
+constexpr size_t directory_suffix_length = sizeof(directory_suffix) - 1;
+
+bool is_separator(char character) {
+    return character == ':' || character == '\\';
+}
+
+bool has_wildcard(const char* text) {
+    for (; *text != character_nul; ++text) {
+        if (*text == '?' || *text == '*') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Writes the found name at the name position. DOS ends it with a NUL within
+// its 13 bytes; a record that does not is taken as no match.
+bool take_found_name() {
+    char* target = search_state.result_path + search_state.name_position;
+    for (size_t index = 0; index <= found_name_length; ++index) {
+        target[index] = search_state.find_record.name[index];
+        if (target[index] == character_nul) {
+            return true;
+        }
+    }
+    target[0] = character_nul;
+    return false;
+}
+
+}  // namespace
+
+bool find_first_file(const char* pattern) {
+    dos_set_transfer_address(&search_state.find_record);
+    search_state.from_directory_retry = false;
+    if (pattern[0] == character_nul || (pattern[0] == ' ' && pattern[1] == character_nul)) {
+        return false;
+    }
+
+    const size_t length = text_length(pattern);
+    size_t name_position = 0;
+    for (size_t index = 0; index < length; ++index) {
+        if (is_separator(pattern[index])) {
+            name_position = index + 1;
+        }
+    }
+    const bool lists_directory = pattern[length - 1] == '\\';
+
+    // Refuse, before any DOS call, a pattern whose longest search path or
+    // longest result would not fit: the directory retry (pattern + "\*.*",
+    // names after its backslash) when it can happen, else the search itself.
+    size_t search_length = length;
+    size_t result_start = name_position;
+    if (lists_directory) {
+        search_length += sizeof(every_file) - 1;
+    } else if (!has_wildcard(pattern + name_position)) {
+        search_length += directory_suffix_length;
+        result_start = length + 1;
+    }
+    if (search_length >= result_path_size || result_start + found_name_length >= result_path_size) {
+        return false;
+    }
+
+    text_copy(pattern, search_state.result_path);
+    search_state.name_position = static_cast<uint8_t>(name_position);
+    if (lists_directory) {
+        text_append(every_file, search_state.result_path);
+    }
+    for (;;) {
+        if (!dos_find_first(search_state.result_path, attribute_normal).failed) {
+            return take_found_name();
+        }
+        if (has_wildcard(search_state.result_path + search_state.name_position)) {
+            return false;
+        }
+        const size_t end = text_length(search_state.result_path);
+        text_copy(directory_suffix, search_state.result_path + end);
+        search_state.name_position = static_cast<uint8_t>(end + 1);
+        search_state.from_directory_retry = true;
+    }
+}
+
+bool find_next_file() {
+    dos_set_transfer_address(&search_state.find_record);
+    if (dos_find_next().failed) {
+        return false;
+    }
+    return take_found_name();
+}

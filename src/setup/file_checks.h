@@ -1,0 +1,7 @@
+// Questions the setup flows ask of the master directory.
+#pragma once
+
+// Whether a file of that name itself is present. A search for a name that
+// matches no file lists the files of a directory of that name instead; such
+// a match is not the file the flows ask about.
+bool file_present(const char* name);

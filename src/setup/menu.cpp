@@ -1,0 +1,70 @@
+#include "setup/menu.h"
+#include "common/text.h"
+#include "console/cursor.h"
+#include "console/writer.h"
+#include "setup/flows.h"
+
+char selection[selection_size];
+
+namespace {
+
+struct MenuLine {
+    const char* row;
+    const char* text;
+};
+
+constexpr char menu_column[] = "5";
+
+// Continuation lines start with eleven blanks, under the text of "Enter".
+constexpr MenuLine menu_lines[] = {
+    {"5", "Enter  0   to EXIT to DOS."},
+    {"7", "Enter  1   to print an expanded alternate certification form"},
+    {"8", "           with 5 additional lines of text that include the"},
+    {"9", "           contents of a user modifiable file (kepCERT.DAT)"},
+    {"10", "           to be used as additional limiting condition(s)."},
+    {"12", "Enter  2   to print the alternate certification with FIRREA"},
+    {"13", "           statments and an Environmental Disclaimer."},
+    {"15", "Enter  3   to print an alternate certification with an Environmental"},
+    {"16", "           Disclaimer only (does not include the FIRREA statements)."},
+};
+
+void draw_menu() {
+    put_text(clear_screen);
+    for (const MenuLine& line : menu_lines) {
+        place_cursor(line.row, menu_column);
+        put_text(line.text);
+        put_text(line_end);
+    }
+}
+
+}  // namespace
+
+void run_menu() {
+    draw_menu();
+    for (;;) {
+        // Nothing is blanked between attempts: the prompt is written over
+        // itself and the new entry's echo over the old one.
+        place_cursor("22", "5");
+        put_text("Please enter your selection:");
+        read_line(selection);
+        if (text_equal_nocase(selection, "0")) {
+            finish();
+        }
+        if (text_equal_nocase(selection, "1")) {
+            setup_expanded_form();
+        }
+        if (text_equal_nocase(selection, "2")) {
+            setup_alternate_form("exhibit.1",
+                                 "THE CERTIFICATION CONTAINING THE ADDITIONAL FIRREA STATMENTS",
+                                 "AND ENVIRONMENTAL DISCLAIMER STATEMENT IS READY TO PRINT");
+        }
+        if (text_equal_nocase(selection, "3")) {
+            setup_alternate_form("exhibit.2",
+                                 "THE CERTIFICATION CONTAINING ONLY THE ENVIRONMENTAL DISCLAIMER",
+                                 "IS READY TO PRINT.");
+        }
+        place_cursor("24", "10");
+        put_text(" MUST ENTER   0,  1,  2,  OR  3   ");
+        put_text(line_end);
+    }
+}

@@ -1,0 +1,19 @@
+#include "common/process.h"
+#include "dos/dos.h"
+#include "setup/menu.h"
+
+namespace {
+
+// Paragraphs kept from the start of the stack's segment: the 400h-byte
+// stack and some room above it.
+constexpr uint16_t paragraphs_past_stack = 0x60;
+
+}  // namespace
+
+void start_up() {
+    const uint16_t psp = program_segment();
+    // Everything above is given back, for the copy buffer and the launched
+    // programs. A failure only leaves them less memory.
+    dos_resize_memory(psp, static_cast<uint16_t>(stack_segment() - psp + paragraphs_past_stack));
+    keep_environment_segment(far_read_word(psp, psp_environment_offset));
+}

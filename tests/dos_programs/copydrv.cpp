@@ -1,0 +1,85 @@
+// COPYDRV source destination [keep]: copy_file(source, destination, Always).
+// With `keep` (hexadecimal paragraphs), the driver first takes for itself all
+// free memory but at most `keep` paragraphs, so that the copy gets no buffer
+// (keep 0) or a small one. Return code 0 when the copy was completed, 1 when
+// not, 2 when the tail is not understood.
+#include "dos/dos.h"
+#include "files/copy.h"
+#include "setup/program.h"
+#include "support/tail.h"
+
+namespace {
+
+// The image, the data and the stack, with room to spare.
+constexpr uint16_t kept_paragraphs_after_stack = 0x60;
+
+char* next_word(char** position) {
+    while (**position == ' ') {
+        ++*position;
+    }
+    char* const word = *position;
+    while (**position != 0 && **position != ' ') {
+        ++*position;
+    }
+    if (**position != 0) {
+        *(*position)++ = 0;
+    }
+    return word;
+}
+
+bool parse_hex(const char* text, uint16_t* value) {
+    *value = 0;
+    if (*text == 0) {
+        return false;
+    }
+    for (; *text != 0; ++text) {
+        const char c = *text;
+        const int digit = (c >= '0' && c <= '9')   ? c - '0'
+                          : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                          : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                                   : -1;
+        if (digit < 0 || *value > 0x0FFF) {
+            return false;
+        }
+        *value = static_cast<uint16_t>(*value * 16 + digit);
+    }
+    return true;
+}
+
+// Allocates free blocks until none larger than `keep` paragraphs is left.
+void take_memory_but(uint16_t keep) {
+    for (;;) {
+        uint16_t largest = 0;
+        const DosResult probe = dos_allocate_memory(0xFFFF, &largest);
+        if (!probe.failed || largest <= keep) {
+            return;
+        }
+        if (dos_allocate_memory(static_cast<uint16_t>(largest - keep), &largest).failed) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void program_entry() {
+    // A .COM owns all memory when it starts: give back what it does not use.
+    dos_resize_memory(program_segment(),
+                      static_cast<uint16_t>(stack_segment() - program_segment() +
+                                            kept_paragraphs_after_stack));
+    char* position = const_cast<char*>(command_tail_text());
+    const char* source = next_word(&position);
+    const char* destination = next_word(&position);
+    const char* keep_text = next_word(&position);
+    if (*source == 0 || *destination == 0) {
+        dos_terminate(2);
+    }
+    if (*keep_text != 0) {
+        uint16_t keep;
+        if (!parse_hex(keep_text, &keep)) {
+            dos_terminate(2);
+        }
+        take_memory_but(keep);
+    }
+    dos_terminate(copy_file(source, destination, CopyMode::Always) ? 0 : 1);
+}

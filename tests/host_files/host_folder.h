@@ -1,0 +1,87 @@
+// A fresh host folder as the DOS current directory, with the host platform
+// set up as for a run, and helpers to lay out and read back its files.
+#pragma once
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "dos/dos.h"
+#include "platform/controls.h"
+#include "platform/files.h"
+
+class HostFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/certmenu-host-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        ASSERT_NE(getcwd(saved_, sizeof saved_), nullptr);
+        ASSERT_EQ(chdir(folder_.c_str()), 0);
+        char* no_environment[] = {nullptr};
+        host_initialize(no_environment, CERTMENU_DRIVE_Z);
+        host_set_terminal_display(false);
+        host_set_environment({"PATH=", "COMSPEC=Z:\\COMMAND.COM"});
+        host_clear_faults();
+    }
+
+    void TearDown() override {
+        host_clear_faults();
+        host_set_launch_hook(nullptr);
+        host_reset_files();
+        ASSERT_EQ(chdir(saved_), 0);
+        const std::string command = "chmod -R u+w '" + folder_ + "' && rm -rf '" + folder_ + "'";
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+
+    // Paths are relative to the folder; "sub/" makes a folder.
+    void put(const std::string& path, const std::string& content = "", mode_t mode = 0644) {
+        const std::string full = folder_ + "/" + path;
+        if (path.back() == '/') {
+            ASSERT_EQ(mkdir(full.c_str(), 0755), 0) << path;
+            return;
+        }
+        std::ofstream(full, std::ios::binary) << content;
+        ASSERT_EQ(chmod(full.c_str(), mode), 0) << path;
+    }
+
+    std::string content(const std::string& path) const {
+        std::ifstream file(folder_ + "/" + path, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    bool exists(const std::string& path) const {
+        struct stat status;
+        return lstat((folder_ + "/" + path).c_str(), &status) == 0;
+    }
+
+    // The host names in a folder, as the host spells them.
+    std::set<std::string> host_names(const std::string& path = "") const {
+        std::set<std::string> names;
+        DIR* directory = opendir((folder_ + "/" + path).c_str());
+        while (const dirent* entry = directory ? readdir(directory) : nullptr) {
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") {
+                names.insert(entry->d_name);
+            }
+        }
+        if (directory != nullptr) {
+            closedir(directory);
+        }
+        return names;
+    }
+
+    std::string folder_;
+
+  private:
+    char saved_[PATH_MAX];
+};

@@ -1,0 +1,175 @@
+// Directory search as DOS shows the host folder: 8.3 names in upper case,
+// DOS's wildcard matching on the padded 8 + 3 name, the attribute masks.
+#include <fcntl.h>
+#include <string.h>
+#include <time.h>
+
+#include <vector>
+
+#include "host_files/host_folder.h"
+#include "platform/stamps.h"
+
+namespace {
+
+constexpr uint16_t with_directories = attribute_directory;
+
+// Every name a search returns, then its failure code.
+struct Listing {
+    std::vector<std::string> names;
+    uint16_t error;
+};
+
+Listing search(const char* pattern, uint16_t attributes) {
+    FindRecord record;
+    dos_set_transfer_address(&record);
+    Listing listing;
+    DosResult result = dos_find_first(pattern, attributes);
+    while (!result.failed) {
+        listing.names.push_back(record.name);
+        result = dos_find_next();
+    }
+    listing.error = result.value;
+    return listing;
+}
+
+class Search : public HostFolder {
+  protected:
+    void SetUp() override {
+        HostFolder::SetUp();
+        for (const char* name :
+             {"exhibit.1", "EXHIBIT.2", "Noext", "readme.txt", "kepCERT.DAT", "kepcert.dat",
+              "LongFileName.txt", ".hidden", "a b.txt", "ab.c.d", "trail."}) {
+            put(name, name);
+        }
+        put("sub/");
+        put("sub/inner.txt");
+        put("sub/deeper/");
+        put("empty/");
+        put("empty/only/");
+    }
+};
+
+struct SearchCase {
+    const char* pattern;
+    uint16_t attributes;
+    std::vector<std::string> names;
+    uint16_t error;
+};
+
+TEST_F(Search, ShowsTheFolderAsDos) {
+    const std::vector<std::string> files = {"EXHIBIT.1", "EXHIBIT.2", "KEPCERT.DAT", "NOEXT",
+                                            "README.TXT"};
+    const SearchCase cases[] = {
+        // Only valid 8.3 names, each once, no folders with mask 0.
+        {"*.*", 0, files, 18},
+        {"*.*",
+         with_directories,
+         {".", "..", "EMPTY", "EXHIBIT.1", "EXHIBIT.2", "KEPCERT.DAT", "NOEXT", "README.TXT",
+          "SUB"},
+         18},
+        {"exhibit.?", 0, {"EXHIBIT.1", "EXHIBIT.2"}, 18},
+        {"*", 0, {"NOEXT"}, 18},
+        {"?????", 0, {"NOEXT"}, 18},
+        {"EXHIBIT", 0, {}, 18},
+        {"*.TXT", 0, {"README.TXT"}, 18},
+        {"k*.dat", 0, {"KEPCERT.DAT"}, 18},
+        {"Readme.Txt", 0, {"README.TXT"}, 18},
+        {"longfilename.txt", 0, {}, 18},
+        {"SUB", 0, {}, 18},
+        {"sub", with_directories, {"SUB"}, 18},
+        {"SUB\\*.*", 0, {"INNER.TXT"}, 18},
+        {"Sub\\*.*", with_directories, {".", "..", "DEEPER", "INNER.TXT"}, 18},
+        {"sub/*.txt", 0, {"INNER.TXT"}, 18},
+        {"empty\\*.*", 0, {}, 18},
+        {"sub\\..\\exhibit.1", 0, {"EXHIBIT.1"}, 18},
+        {".\\sub\\.\\inner.txt", 0, {"INNER.TXT"}, 18},
+        {"sub\\", 0, {}, 18},
+        {"", 0, {}, 18},
+        {"nosuch\\*.*", 0, {}, 3},
+        {"s?b\\*.*", 0, {}, 3},
+        {"Q:*.*", 0, {}, 15},
+    };
+    for (const SearchCase& test : cases) {
+        const Listing listing = search(test.pattern, test.attributes);
+        EXPECT_EQ(listing.names, test.names) << test.pattern;
+        EXPECT_EQ(listing.error, test.error) << test.pattern;
+    }
+}
+
+TEST_F(Search, RootHasNoDotEntries) {
+    const Listing root = search("C:\\*.*", with_directories);
+    EXPECT_FALSE(root.names.empty());
+    EXPECT_EQ(std::count(root.names.begin(), root.names.end(), "."), 0);
+    EXPECT_EQ(std::count(root.names.begin(), root.names.end(), ".."), 0);
+    EXPECT_EQ(search("C:\\..\\*.*", 0).error, 3);
+}
+
+TEST_F(Search, RecordCarriesAttributesStampAndSize) {
+    put("locked.txt", "12345", 0444);
+    tm when{};
+    when.tm_year = 2021 - 1900;
+    when.tm_mon = 5;
+    when.tm_mday = 15;
+    when.tm_hour = 13;
+    when.tm_min = 45;
+    when.tm_sec = 30;
+    when.tm_isdst = -1;
+    const timespec times[2] = {{0, UTIME_OMIT}, {mktime(&when), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, "locked.txt", times, 0), 0);
+
+    FindRecord record;
+    dos_set_transfer_address(&record);
+    ASSERT_FALSE(dos_find_first("LOCKED.TXT", 0).failed);
+    EXPECT_EQ(record.attribute, attribute_read_only);
+    EXPECT_EQ(record.size, 5u);
+    EXPECT_EQ(record.date, (2021 - 1980) << 9 | 6 << 5 | 15);
+    EXPECT_EQ(record.time, 13 << 11 | 45 << 5 | 15);
+    EXPECT_STREQ(record.name, "LOCKED.TXT");
+
+    ASSERT_FALSE(dos_find_first("SUB", with_directories).failed);
+    EXPECT_EQ(record.attribute, attribute_directory);
+    EXPECT_EQ(record.size, 0u);
+}
+
+TEST_F(Search, SeveralRecordsSearchAtOnce) {
+    FindRecord all, exhibits;
+    dos_set_transfer_address(&all);
+    ASSERT_FALSE(dos_find_first("*.*", 0).failed);
+    dos_set_transfer_address(&exhibits);
+    ASSERT_FALSE(dos_find_first("EXHIBIT.?", 0).failed);
+    EXPECT_EQ(dos_get_transfer_address(), &exhibits);
+
+    std::vector<std::string> from_all = {all.name}, from_exhibits = {exhibits.name};
+    for (bool more_all = true, more_exhibits = true; more_all || more_exhibits;) {
+        dos_set_transfer_address(&all);
+        more_all = more_all && !dos_find_next().failed;
+        if (more_all) {
+            from_all.push_back(all.name);
+        }
+        dos_set_transfer_address(&exhibits);
+        more_exhibits = more_exhibits && !dos_find_next().failed;
+        if (more_exhibits) {
+            from_exhibits.push_back(exhibits.name);
+        }
+    }
+    EXPECT_EQ(from_all, (std::vector<std::string>{"EXHIBIT.1", "EXHIBIT.2", "KEPCERT.DAT", "NOEXT",
+                                                  "README.TXT"}));
+    EXPECT_EQ(from_exhibits, (std::vector<std::string>{"EXHIBIT.1", "EXHIBIT.2"}));
+
+    // A record that no find first filled finds nothing more.
+    FindRecord fresh{};
+    dos_set_transfer_address(&fresh);
+    EXPECT_EQ(dos_find_next().value, 18);
+}
+
+TEST_F(Search, DefaultDriveDecidesWhereRelativePathsLead) {
+    dos_select_disk(25);  // Z:, the platform's own programs
+    EXPECT_EQ(search("COMMAND.COM", 0).names, std::vector<std::string>{"COMMAND.COM"});
+    dos_select_disk(0);  // A: is no drive of the host
+    EXPECT_EQ(search("*.*", 0).error, 15);
+    EXPECT_EQ(search("C:EXHIBIT.1", 0).names, std::vector<std::string>{"EXHIBIT.1"});
+    dos_select_disk(2);
+    EXPECT_EQ(search("EXHIBIT.1", 0).names, std::vector<std::string>{"EXHIBIT.1"});
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Load and execute on the host: a real child in the current directory with
+// the tail, FCBs and environment; its output on the screen; its exit status
+// as the return code word; DOS's error codes when nothing can start.
+#include "host_launch/launch.h"
+#include "host_files/host_folder.h"
+#include "platform/child_interface.h"
+
+namespace {
+
+class Launch : public HostFolder {
+  protected:
+    void SetUp() override {
+        HostFolder::SetUp();
+        host_set_environment({"PATH=C:\\BIN", "COMSPEC=Z:\\COMMAND.COM", "X=1 2"});
+        host_reset_screen();
+        fill_fcb(&test_launch.first_fcb, 0, "A", "TXT");
+        fill_fcb(&test_launch.second_fcb, 2, "B", "");
+    }
+
+    void script(const std::string& name, const std::string& body) {
+        put(name, "#!/bin/sh\n" + body + "\n", 0755);
+    }
+};
+
+TEST_F(Launch, ChildGetsTailFcbsEnvironmentAndFolder) {
+    script(
+        "SHOW.COM",
+        "{ printf '%s\\n' \"$1\" \"$2\" \"$3\" \"$4\" \"$#\" \"$PATH\" \"$COMSPEC\" \"$X\"; pwd; }"
+        " > record.txt\nexit 7");
+    const DosResult result = launch("show.com", " A.TXT  B:B ", 11);
+    ASSERT_FALSE(result.failed) << result.value;
+    EXPECT_EQ(dos_child_return_code(), 7);
+
+    const uint8_t* first = reinterpret_cast<const uint8_t*>(&test_launch.first_fcb);
+    const uint8_t* second = reinterpret_cast<const uint8_t*>(&test_launch.second_fcb);
+    EXPECT_EQ(content("record.txt"), " A.TXT  B:B \n" + child_encode_hex(first, 12) + "\n" +
+                                         child_encode_hex(second, 12) + "\n11\n4\nC:\\BIN\n" +
+                                         "Z:\\COMMAND.COM\n1 2\n" + folder_ + "\n");
+    EXPECT_EQ(child_encode_hex(first, 12),
+              "00"
+              "41"
+              "20202020202020"
+              "545854");
+}
+
+TEST_F(Launch, ChildOutputLandsOnTheScreen) {
+    script("TALK.COM", "printf 'HI\\r\\n'; printf 'ERR' >&2");
+    ASSERT_FALSE(launch("TALK.COM", "").failed);
+    EXPECT_EQ(host_screen_row(0).substr(0, 3), "HI ");
+    EXPECT_EQ(host_screen_row(1).substr(0, 4), "ERR ");
+}
+
+TEST_F(Launch, ReturnCodeWordFromExitOrSignal) {
+    const struct {
+        const char* body;
+        uint16_t word;
+    } cases[] = {
+        {"exit 0", 0x0000},
+        {"exit 255", 0x00FF},
+        {"kill -KILL $$", 0x0109},
+        {"kill -TERM $$", 0x010F},
+    };
+    for (const auto& test : cases) {
+        script("END.COM", test.body);
+        ASSERT_FALSE(launch("END.COM", "").failed) << test.body;
+        EXPECT_EQ(dos_child_return_code(), test.word) << test.body;
+    }
+}
+
+TEST_F(Launch, NothingStartsWhenThePathNamesNoProgram) {
+    script("MARK.COM", "echo ran >> ran.txt\nexit 3");
+    put("DATA.COM", "#!/bin/sh\necho ran >> ran.txt\n", 0644);
+    put("JUNK.COM", "\x7f\x01 no program", 0755);
+    put("FOLDER.COM/");
+    ASSERT_FALSE(launch("mark.com", "").failed);
+    ASSERT_EQ(dos_child_return_code(), 3);
+
+    const struct {
+        const char* path;
+        uint16_t error;
+    } cases[] = {
+        {"nosuch.com", 2}, {"nodir\\mark.com", 3}, {"folder.com", 5},
+        {"data.com", 5},   {"junk.com", 11},       {"Q:\\MARK.COM", 15},
+    };
+    for (const auto& test : cases) {
+        const DosResult result = launch(test.path, "");
+        EXPECT_TRUE(result.failed) << test.path;
+        EXPECT_EQ(result.value, test.error) << test.path;
+    }
+    EXPECT_EQ(content("ran.txt"), "ran\n");
+    EXPECT_EQ(dos_child_return_code(), 3);  // still the last child's
+}
+
+uint16_t answer_started(const HostLaunch&, uint16_t* return_code) {
+    *return_code = 0x0142;
+    return 0;
+}
+
+uint16_t answer_missing(const HostLaunch&, uint16_t*) {
+    return 2;
+}
+
+TEST_F(Launch, HookAnswersAndEveryLaunchIsRecorded) {
+    host_set_launch_hook(answer_started);
+    ASSERT_FALSE(launch("C:\\NOWHERE\\RENAME.COM", " X Y \r", 4).failed);
+    EXPECT_EQ(dos_child_return_code(), 0x0142);
+    host_set_launch_hook(answer_missing);
+    EXPECT_EQ(launch("RENAME.EXE", "").value, 2);
+
+    ASSERT_EQ(host_launches().size(), 2u);
+    const HostLaunch& first = host_launches()[0];
+    EXPECT_EQ(first.path, "C:\\NOWHERE\\RENAME.COM");
+    EXPECT_EQ(first.tail_length, 4);
+    EXPECT_EQ(first.tail, " X Y ");
+    EXPECT_EQ(first.first_fcb,
+              std::string(reinterpret_cast<const char*>(&test_launch.first_fcb), sizeof(Fcb)));
+    EXPECT_EQ(host_launches()[1].path, "RENAME.EXE");
+    EXPECT_FALSE(exists("ran.txt"));
+}
+
+}  // namespace

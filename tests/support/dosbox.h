@@ -1,0 +1,101 @@
+// Runs DOS programs in DOSBox for the tests: a batch of cases in one DOSBox
+// start (starting DOSBox is the slow part), headless and bounded in time.
+//
+// Drive C: of the run (a temporary host folder, or a FAT image in image
+// mode) holds:
+//   C:\BIN\       CERTMENU.COM and every test program of build/dos
+//   C:\CASEnn\    case nn's own files, copied from its host folder (nn from 01)
+//   C:\OUT\nn\    case nn's outputs: KEYS.TXT, RC.TXT, SCREEN.DMP, RECORD.LOG
+//   C:\RUN.BAT    the batch that runs every case, then leaves DOSBox
+// Each case runs in C:\CASEnn, after CLS and with DOSBox's own environment
+// (PATH=Z:\, COMSPEC=Z:\COMMAND.COM) plus its SET lines, so that the case
+// folder ends holding only the case's own files and what the program made.
+//
+// Keys. The standard case runs `C:\BIN\CERTMENU < C:\OUT\nn\KEYS.TXT`.
+// DOSBox 0.74 reads buffered input (INT 21h 0Ah) from a redirected file byte
+// by byte and echoes each byte to the screen as it is taken: the characters,
+// then the CR that ends the line as a carriage return alone (no line feed),
+// exactly as typed keys are echoed. Only CR ends a line: an LF is an ordinary
+// character, so "0\r\n1\r" gives the entries "0" and "\n1". Write every line
+// of `keys` ending in "\r" alone. At the end of the file DOSBox does not
+// return: the read waits for ever and the run is killed by the time limit.
+// So `keys` must hold a line for every prompt the case reaches.
+//
+// After the program: its return code (ERRORLEVEL) goes to RC.TXT, then
+// SCRDUMP writes the screen, then C:\OUT\RECORD.LOG, which the recording
+// program appends to, is moved into the case's output folder.
+#pragma once
+
+#include <stdint.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+struct DosboxCase {
+    // Host folder whose files (subfolders included) become C:\CASEnn; empty
+    // for an empty case folder. Names are put on C: in upper case.
+    std::string folder;
+    // Bytes of C:\OUT\nn\KEYS.TXT (see above: "\r" ends a line).
+    std::string keys;
+    // "NAME=value" lines SET before the case; "NAME=" removes a variable.
+    std::vector<std::string> environment;
+    // Batch lines run in C:\CASEnn in place of the standard CERTMENU line.
+    // $BIN, $OUT and $KEYS stand for C:\BIN, C:\OUT\nn and its KEYS.TXT.
+    std::vector<std::string> commands;
+    // Image mode only: DOS attributes to give files of the case folder
+    // (path relative to it, "/" between folders), attribute_hidden,
+    // attribute_read_only and attribute_system of src/dos/dos.h.
+    std::map<std::string, uint8_t> attributes;
+};
+
+struct DosboxOptions {
+    // Put C: on a FAT image (mkfs.fat, mtools) mounted with imgmount, so
+    // that files have real DOS attributes; otherwise C: is a host folder.
+    bool image = false;
+    int timeout_seconds = 120;  // for the whole batch
+};
+
+struct DosboxCaseResult {
+    bool completed = false;                 // the case's screen dump was written
+    int return_code = -1;                   // ERRORLEVEL after the last command
+    std::array<std::string, 25> screen;     // 80 bytes each, PC character set
+    int cursor_row = -1, cursor_column = -1;  // from 0
+    // Files of C:\CASEnn afterwards: path relative to it ("/" between
+    // folders) to bytes. Directory mode gives the host names as DOSBox left
+    // them (files DOS created or renamed are in upper case); image mode
+    // gives the names in upper case.
+    std::map<std::string, std::string> files;
+    // Files of C:\OUT\nn other than KEYS.TXT, RC.TXT and SCREEN.DMP.
+    std::map<std::string, std::string> outputs;
+};
+
+struct DosboxRun {
+    bool timed_out = false;  // DOSBox was killed at the time limit
+    std::string log;         // DOSBox's own output, for a failure message
+    std::vector<DosboxCaseResult> cases;
+};
+
+// Whether dosbox can be started (and, for image mode, mkfs.fat and mtools).
+bool dosbox_available(bool image = false);
+
+// Runs the cases in one DOSBox start. The programs come from build/dos.
+DosboxRun run_dosbox(const std::vector<DosboxCase>& cases, const DosboxOptions& options = {});
+
+// In a test: skips it when DOSBox (or the image tools) is missing, but
+// fails it under CI=true, where every tool must be there.
+#define REQUIRE_DOSBOX(image)                                                    \
+    do {                                                                         \
+        if (!dosbox_available(image)) {                                          \
+            if (dosbox_required()) {                                             \
+                FAIL() << "dosbox" << ((image) ? ", mkfs.fat or mtools" : "")    \
+                       << " missing under CI=true";                              \
+            }                                                                    \
+            GTEST_SKIP() << "dosbox" << ((image) ? ", mkfs.fat or mtools" : "")  \
+                         << " not installed";                                    \
+        }                                                                        \
+    } while (false)
+
+// True under CI=true.
+bool dosbox_required();
