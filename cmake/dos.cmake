@@ -2,16 +2,17 @@
 # flat .COM image at offset 100h.
 set(dos_output_dir ${CMAKE_BINARY_DIR}/dos)
 set(dos_linker_script ${CMAKE_SOURCE_DIR}/src/dos/real/com.ld)
-# -mregparm=3 passes the first three arguments in registers, and the frame
-# pointer is omitted and the stack kept 4-byte aligned: smaller code
-# in every call. All DOS objects are compiled with it, memcpy and friends
-# included.
+# For a small image: -mregparm=3 passes the first three arguments in
+# registers (all DOS objects use it, memcpy and friends included), the frame
+# pointer is omitted, the stack and data keep only the alignment the ABI
+# needs, and the link optimizes across objects (-flto; fat objects keep
+# plain code too, for the object check).
 set(dos_flags -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
               -fno-asynchronous-unwind-tables -fno-stack-protector -mgeneral-regs-only
               -nostdlib -nostdinc -nostdinc++ -isystem ${compiler_include}
               -fno-threadsafe-statics -freg-struct-return -fno-builtin
               -ffunction-sections -fdata-sections -mregparm=3 -fomit-frame-pointer
-              -mpreferred-stack-boundary=2)
+              -mpreferred-stack-boundary=2 -malign-data=abi -flto -ffat-lto-objects)
 
 # The core without src/setup (for test programs with their own
 # program_entry), and src/setup alone.
@@ -52,8 +53,9 @@ function(add_dos_com name)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dos_output_dir}
     COMMAND ${CMAKE_COMMAND} "-DOBJECTS=$<JOIN:${objects},|>" -DNM=${CMAKE_NM}
             -DOBJDUMP=${CMAKE_OBJDUMP} -P ${CMAKE_SOURCE_DIR}/cmake/check_objects.cmake
-    COMMAND ld -m elf_i386 -T ${dos_linker_script} --gc-sections -nostdlib
-            --no-warn-rwx-segments -Map=${output}.map -o ${output}.elf ${objects}
+    COMMAND ${CMAKE_CXX_COMPILER} ${warning_flags} ${dos_flags} -nostartfiles -static
+            -Wl,-T,${dos_linker_script} -Wl,--gc-sections -Wl,--no-warn-rwx-segments
+            -Wl,--build-id=none -Wl,-Map=${output}.map -o ${output}.elf ${objects}
     COMMAND ${CMAKE_OBJCOPY} -O binary ${output}.elf ${output}
     COMMAND ${CMAKE_COMMAND} -DFILE=${output} -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake
     DEPENDS ${ARGN} ${dos_linker_script} ${CMAKE_SOURCE_DIR}/cmake/check_objects.cmake

@@ -16,7 +16,10 @@
 // host folder of the platform's own programs.
 void host_initialize(char** host_environment, const std::string& drive_z);
 
-// Replaces the DOS environment with these "NAME=value" entries, in order.
+// Replaces the DOS environment with these "NAME=value" entries, in order,
+// leaving out any that would take it past DOS's 32 KiB. Like
+// host_set_arena_paragraphs, it lays the arena out afresh (blocks obtained
+// before are gone): call both before the program runs.
 void host_set_environment(const std::vector<std::string>& entries);
 
 // --- Keyboard and screen ---

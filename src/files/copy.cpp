@@ -57,8 +57,7 @@ bool is_newer(FileStamp source, FileStamp destination) {
 
 // Opens the destination for the copy, truncated to length 0; false when it
 // can be neither opened nor created, or when IfNewer finds it up to date.
-bool open_destination(const char* destination, uint16_t source, CopyMode mode,
-                      uint16_t* handle) {
+bool open_destination(const char* destination, uint16_t source, CopyMode mode, uint16_t* handle) {
     DosResult opened = dos_open_file(destination, access_write);
     if (!opened.failed) {
         if (mode == CopyMode::IfNewer) {

@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "dos/dos.h"
+#include "files/path_text.h"
 
 namespace {
 
@@ -30,15 +31,6 @@ void put(Writer& writer, char character) {
         return;
     }
     mapped_name[writer.length++] = character;
-}
-
-bool has_wildcard(const char* text) {
-    for (; *text != character_nul; ++text) {
-        if (*text == '?' || *text == '*') {
-            return true;
-        }
-    }
-    return false;
 }
 
 // The pattern itself, or in the probe area the pattern + "\*.*" when it names
@@ -70,13 +62,8 @@ const char* map_destination_name(const char* pattern, const char* source) {
         }
     }
 
-    const char* name_part = source;
-    for (const char* position = source; *position != character_nul; ++position) {
-        if (*position == ':' || *position == '\\') {
-            name_part = position + 1;
-        }
-    }
-    const char* cursor = name_part;
+    const char* const source_name = name_part(source);
+    const char* cursor = source_name;
     Writer writer = {0, false};
 
     // Name phase: up to the pattern's dot (or the dot after a "*").
@@ -87,7 +74,7 @@ const char* map_destination_name(const char* pattern, const char* source) {
             case ':':
             case '\\':
                 put(writer, character);
-                cursor = name_part;
+                cursor = source_name;
                 break;
             case '?':
                 if (*cursor == character_nul || *cursor == '.') {
@@ -138,8 +125,8 @@ const char* map_destination_name(const char* pattern, const char* source) {
     }
 
     // A pattern that took nothing from the source name gets all of it.
-    if (cursor == name_part) {
-        for (const char* position = name_part; *position != character_nul; ++position) {
+    if (cursor == source_name) {
+        for (const char* position = source_name; *position != character_nul; ++position) {
             put(writer, *position);
         }
     }

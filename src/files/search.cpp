@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "dos/dos.h"
+#include "files/path_text.h"
 
 SearchState search_state;
 
@@ -10,19 +11,6 @@ namespace {
 constexpr char every_file[] = "*.*";
 constexpr char directory_suffix[] = "\\*.*";
 constexpr size_t directory_suffix_length = sizeof(directory_suffix) - 1;
-
-bool is_separator(char character) {
-    return character == ':' || character == '\\';
-}
-
-bool has_wildcard(const char* text) {
-    for (; *text != character_nul; ++text) {
-        if (*text == '?' || *text == '*') {
-            return true;
-        }
-    }
-    return false;
-}
 
 // Writes the found name at the name position. DOS ends it with a NUL within
 // its 13 bytes; a record that does not is taken as no match.
@@ -48,12 +36,7 @@ bool find_first_file(const char* pattern) {
     }
 
     const size_t length = text_length(pattern);
-    size_t name_position = 0;
-    for (size_t index = 0; index < length; ++index) {
-        if (is_separator(pattern[index])) {
-            name_position = index + 1;
-        }
-    }
+    const size_t name_position = static_cast<size_t>(name_part(pattern) - pattern);
     const bool lists_directory = pattern[length - 1] == '\\';
 
     // Refuse, before any DOS call, a pattern whose longest search path or

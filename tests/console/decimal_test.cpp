@@ -15,7 +15,7 @@ TEST(ParseSmall, ReadsDigitsInSixteenBits) {
         int stop;  // offset of the first character not read
     };
     const Case cases[] = {
-        {"", 0, 0},     {"x1", 0, 0},       {"7", 7, 1},       {"0042;", 42, 4},
+        {"", 0, 0},          {"x1", 0, 0},    {"7", 7, 1},      {"0042;", 42, 4},
         {"65535", 65535, 5}, {"65536", 0, 5}, {"65537H", 1, 5}, {"4294967298J", 2, 10},
     };
     for (const Case& c : cases) {

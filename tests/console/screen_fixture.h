@@ -26,7 +26,7 @@ struct Placed {
 };
 
 class ScreenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         set_output_mode(OutputMode::Bios);
         host_set_terminal_display(false);

@@ -22,7 +22,7 @@ struct WriterCase {
 // Text written from the start position, cursor after it.
 WriterCase written(std::string input, std::string shown, OutputMode mode = OutputMode::Bios) {
     const int length = static_cast<int>(shown.size());
-    return {std::move(input), mode, false, {{start_row, start_column, shown}}, start_row,
+    return {std::move(input),     mode, false, {{start_row, start_column, shown}}, start_row,
             start_column + length};
 }
 
@@ -68,8 +68,12 @@ TEST_F(WriterTest, CarriesOutEscapesAndSequences) {
         written(esc + "[5", ""),
         clears(esc + "[5" + esc + "[2J"),
         {esc + esc + "[H", OutputMode::Bios, false, {{start_row, start_column, esc_glyph}}, 0, 0},
-        {esc + "x", OutputMode::Bios, false, {{start_row, start_column, esc_glyph + "x"}},
-         start_row, start_column + 2},
+        {esc + "x",
+         OutputMode::Bios,
+         false,
+         {{start_row, start_column, esc_glyph + "x"}},
+         start_row,
+         start_column + 2},
         written("\\#x", "\\#x"),
         // A character given by its code: low eight bits, written as is.
         written("\\\\65", "A"),

@@ -64,9 +64,8 @@ void take_memory_but(uint16_t keep) {
 
 void program_entry() {
     // A .COM owns all memory when it starts: give back what it does not use.
-    dos_resize_memory(program_segment(),
-                      static_cast<uint16_t>(stack_segment() - program_segment() +
-                                            kept_paragraphs_after_stack));
+    dos_resize_memory(program_segment(), static_cast<uint16_t>(stack_segment() - program_segment() +
+                                                               kept_paragraphs_after_stack));
     char* position = const_cast<char*>(command_tail_text());
     const char* source = next_word(&position);
     const char* destination = next_word(&position);

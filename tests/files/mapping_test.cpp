@@ -6,7 +6,7 @@
 namespace {
 
 class DestinationName : public HostFolder {
-protected:
+  protected:
     void SetUp() override {
         HostFolder::SetUp();
         lay_out_mapping_fixture(folder_);

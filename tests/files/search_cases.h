@@ -31,7 +31,7 @@ inline std::string repeat(const std::string& text, int times) {
 }
 
 // Paths that resolve back into the fixture, to reach the length limits.
-inline const std::string up_and_down = "SUB\\..\\";         // 7 characters
+inline const std::string up_and_down = "SUB\\..\\";            // 7 characters
 inline const std::string long_up_and_down = "ONLYDIRS\\..\\";  // 12 characters
 
 inline std::vector<SearchCase> search_cases() {
@@ -49,7 +49,10 @@ inline std::vector<SearchCase> search_cases() {
         {"sub\\", {"04 0 sub\\A.TXT", "04 0 sub\\B.TXT"}, 1, RunsOn::Both},
         {"ONLYDIRS", {}, 2, RunsOn::Both},
         {"*.XYZ", {}, 1, RunsOn::Both},
-        {"S*\\A.TXT", {}, 2, RunsOn::Both},
+        // Wildcards in the directory part alone: the retry still runs. DOS
+        // takes the first directory that matches; the host matches none.
+        {"X*\\SUB", {}, 2, RunsOn::Both},
+        {"O*\\INNER", {"09 1 O*\\INNER\\X.TXT"}, 2, RunsOn::Dosbox},
         {"", {}, 0, RunsOn::Both},
         {" ", {}, 0, RunsOn::Both},
         {"  ", {}, 2, RunsOn::Both},
@@ -66,7 +69,9 @@ inline std::vector<SearchCase> search_cases() {
           "31 0 " + repeat(up_and_down, 7) + "EXHIBIT.2"},
          1,
          RunsOn::Both},
-        {listing_51, {"33 0 " + listing_51 + "A.TXT", "33 0 " + listing_51 + "B.TXT"}, 1,
+        {listing_51,
+         {"33 0 " + listing_51 + "A.TXT", "33 0 " + listing_51 + "B.TXT"},
+         1,
          RunsOn::Both},
         {listing_52, {}, 0, RunsOn::Both},
     };

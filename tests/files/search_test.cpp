@@ -15,7 +15,8 @@ std::vector<std::string> run_search(const std::string& pattern) {
     for (bool found = find_first_file(pattern.c_str()); found; found = find_next_file()) {
         char position[3];
         snprintf(position, sizeof position, "%02X", search_state.name_position);
-        matches.push_back(std::string(position) + (search_state.from_directory_retry ? " 1 " : " 0 ") +
+        matches.push_back(std::string(position) +
+                          (search_state.from_directory_retry ? " 1 " : " 0 ") +
                           escape_text(search_state.result_path));
     }
     std::sort(matches.begin(), matches.end());
@@ -23,7 +24,7 @@ std::vector<std::string> run_search(const std::string& pattern) {
 }
 
 class FileSearch : public HostFolder {
-protected:
+  protected:
     void SetUp() override {
         HostFolder::SetUp();
         lay_out_search_fixture(folder_, false);

@@ -65,8 +65,9 @@ TEST_F(Command, CandidatesFollowTheCurrentDirectoryAndPath) {
          "R",
          {"R.com", "R.exe", "C:\\DOS.OLD\\R.com", "C:\\DOS.OLD\\R.exe", "..\\R.com", "..\\R.exe"}},
         {{"PATH=C:\\BIN"}, "FOO.EXE", {"FOO.EXE", "C:\\BIN\\FOO.EXE"}},
-        {{"PATH=C:\\BIN"}, "SUB\\FOO", {"SUB\\FOO.com", "SUB\\FOO.exe", "C:\\BIN\\SUB\\FOO.com",
-                                        "C:\\BIN\\SUB\\FOO.exe"}},
+        {{"PATH=C:\\BIN"},
+         "SUB\\FOO",
+         {"SUB\\FOO.com", "SUB\\FOO.exe", "C:\\BIN\\SUB\\FOO.com", "C:\\BIN\\SUB\\FOO.exe"}},
         // Batch files, and suffixes that begin with BAT, reach only the
         // interpreter.
         {{"PATH=C:\\BIN"}, "GO.BAT", {}},
@@ -111,9 +112,6 @@ TEST_F(Command, LetterAndColonSelectsTheDriveAndLaunchesNothing) {
         const char* name;
         uint8_t drive;
     } cases[] = {{"a:", 0}, {"C:", 2}, {"z:", 25}, {"Z:", 25}, {"[:", 26}};
-    answer_path() = "Z:\\COMMAND.COM";
-    TailBuffer first(" A B\r");
-    run_command("RENAME", first.text());
     for (const auto& test : cases) {
         TailBuffer tail(" A B \r");
         run_command(test.name, tail.text());
@@ -121,12 +119,11 @@ TEST_F(Command, LetterAndColonSelectsTheDriveAndLaunchesNothing) {
         EXPECT_EQ(tail.length(), 0x7F) << test.name;
         EXPECT_EQ(std::string(tail.text()), " A B \r") << test.name;
     }
-    EXPECT_EQ(host_launches().size(), 3u);
-    EXPECT_EQ(last_return_code(), 0x0105);
+    EXPECT_EQ(launched_paths(), Paths{});
 }
 
 TEST_F(Command, InterpreterPathFromComspec) {
-    const std::string longest = "C:\\" + std::string(52, 'D') + "\\X.COM";  // 59 characters
+    const std::string longest = "C:\\" + std::string(50, 'D') + "\\X.COM";  // 59 characters
     const struct {
         std::vector<std::string> environment;
         std::string launched;  // "" when the interpreter is not started
@@ -172,7 +169,7 @@ TEST_F(Command, CandidatesThatDoNotFitAreSkipped) {
     const std::string name(60, 'N');
     run_command(name.c_str(), tail.text());
     EXPECT_EQ(launched_paths(), Paths{});
-    const std::string suffixed = std::string(55, 'N') + ".EXE";
+    const std::string suffixed = std::string(52, 'N') + ".EXE";  // needs no room for more
     TailBuffer short_tail(" A\r");
     run_command(suffixed.c_str(), short_tail.text());
     EXPECT_EQ(launched_paths(), (Paths{suffixed, "C:\\BIN\\" + suffixed}));

@@ -55,7 +55,7 @@ struct TailBuffer {
     explicit TailBuffer(const std::string& text) {
         memset(bytes, 0, sizeof bytes);
         bytes[0] = '\x7F';  // the length byte, to see that it is written
-        memcpy(bytes + 1, text.data(), text.size());
+        text.copy(bytes + 1, sizeof bytes - 2);
     }
     char* text() { return bytes + 1; }
     uint8_t length() const { return static_cast<uint8_t>(bytes[0]); }

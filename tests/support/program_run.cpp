@@ -21,9 +21,12 @@ struct [[gnu::packed]] Report {
     uint8_t cursor_column;
     int32_t bells;
     uint8_t cells[screen_rows][screen_columns];
+    int32_t call_counts[host_call_kinds];
 };
 
 int report_fd = -1;
+// Call counts when the program started, so that a report counts its calls only.
+int start_counts[host_call_kinds];
 
 void report_and_exit(uint8_t return_code) {
     const ScreenModel& screen = host_screen();
@@ -36,6 +39,10 @@ void report_and_exit(uint8_t return_code) {
         for (int column = 0; column < screen_columns; ++column) {
             report.cells[row][column] = screen.cells[row][column];
         }
+    }
+    for (int kind = 0; kind < host_call_kinds; ++kind) {
+        report.call_counts[kind] =
+            host_call_count(static_cast<HostCall>(kind)) - start_counts[kind];
     }
     const char* data = reinterpret_cast<const char*>(&report);
     size_t left = sizeof report;
@@ -74,6 +81,12 @@ void report_and_exit(uint8_t return_code) {
     host_set_keyboard_input(keys);
     host_set_terminal_display(false);
     host_set_terminate_hook(report_and_exit);
+    for (int kind = 0; kind < host_call_kinds; ++kind) {
+        start_counts[kind] = host_call_count(static_cast<HostCall>(kind));
+    }
+    for (const PlannedFault& fault : options.faults) {
+        host_fail_call(fault.call, fault.occurrence, fault.code);
+    }
     program_entry();
 }
 
@@ -155,6 +168,9 @@ ProgramRun run_program(const std::string& folder, const std::string& keys,
         for (int row = 0; row < screen_rows; ++row) {
             run.screen[row].assign(reinterpret_cast<const char*>(report.cells[row]),
                                    screen_columns);
+        }
+        for (int kind = 0; kind < host_call_kinds; ++kind) {
+            run.call_counts[kind] = report.call_counts[kind];
         }
     }
     return run;

@@ -8,6 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls.h"
+
+// The kinds of HostCall, for the counts a run brings back.
+constexpr int host_call_kinds = static_cast<int>(HostCall::Launch) + 1;
+
+// A fault to plan in the child: the `occurrence`-th call of `call` (from 1,
+// counted from the program's start) fails with `code` (see host_fail_call).
+struct PlannedFault {
+    HostCall call;
+    int occurrence;
+    uint16_t code;
+};
+
 struct RunOptions {
     // DOS environment entries; empty means PATH= (none) and
     // COMSPEC=Z:\COMMAND.COM.
@@ -15,6 +28,7 @@ struct RunOptions {
     bool default_environment = true;
     uint32_t arena_paragraphs = 0;  // 0: the platform's default
     int timeout_seconds = 30;       // then the child is killed
+    std::vector<PlannedFault> faults;  // planned in the child, before the program starts
 };
 
 struct ProgramRun {
@@ -24,6 +38,9 @@ struct ProgramRun {
     bool terminated = false;                // ended through terminate
     int bells = 0;                          // bell characters the screen received
     bool timed_out = false;                 // killed after the timeout
+    // Calls of each HostCall kind the program made (index: the kind), when
+    // it terminated.
+    std::array<int, host_call_kinds> call_counts{};
 };
 
 // Runs program_entry() in a forked child with `folder` as the current

@@ -20,9 +20,15 @@ com_start:
     subl %edi, %ecx
     xorb %al, %al
     rep stosb
-    calll _Z13program_entryv
+    calll com_main
     .text
 )");
+
+// Called only from the start-up code above; the attributes keep its name
+// for the asm even when the link optimizes across objects.
+extern "C" [[noreturn, gnu::used, gnu::externally_visible]] void com_main() {
+    program_entry();
+}
 
 uint16_t program_segment() {
     uint16_t segment;

@@ -1,0 +1,10 @@
+// What the file operations read from a DOS path: where its last component
+// starts, and whether a part of it holds a wildcard.
+#pragma once
+
+// The position just after the path's last ":" or backslash (the start when
+// it has none): where its file-name part begins.
+const char* name_part(const char* path);
+
+// Whether the text holds a "?" or "*".
+bool has_wildcard(const char* text);

@@ -1,0 +1,85 @@
+// Throughput of copy_file on the host platform against cp(1), for the same
+// 64 MiB file in the same run. Prints both figures; not a test.
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dos/dos.h"
+#include "files/copy.h"
+#include "platform/controls.h"
+#include "platform/memory.h"
+
+namespace {
+
+constexpr size_t file_bytes = 64u << 20;
+constexpr int rounds = 3;
+
+double now_seconds() {
+    timespec clock;
+    clock_gettime(CLOCK_MONOTONIC, &clock);
+    return static_cast<double>(clock.tv_sec) + static_cast<double>(clock.tv_nsec) / 1e9;
+}
+
+bool same_bytes(const std::string& a, const std::string& b) {
+    const std::string command = "cmp -s '" + a + "' '" + b + "'";
+    return system(command.c_str()) == 0;
+}
+
+}  // namespace
+
+int main() {
+    char folder[] = "/tmp/certmenu-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr || chdir(folder) != 0) {
+        perror("bench folder");
+        return 1;
+    }
+    char* no_environment[] = {nullptr};
+    host_initialize(no_environment, folder);
+    host_set_terminal_display(false);
+    // Free memory as the program has it after its shrink at start-up.
+    dos_resize_memory(program_segment(), program_image_paragraphs + 0x60);
+
+    std::vector<char> bytes(file_bytes);
+    uint32_t state = 1;
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 16);
+    }
+    std::ofstream("SOURCE.BIN", std::ios::binary).write(bytes.data(), bytes.size());
+
+    double best_copy = 1e9;
+    double best_cp = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        unlink("COPY.BIN");
+        unlink("CP.BIN");
+        double start = now_seconds();
+        if (!copy_file("SOURCE.BIN", "COPY.BIN", CopyMode::Always)) {
+            fprintf(stderr, "copy_file failed\n");
+            return 1;
+        }
+        const double copy_seconds = now_seconds() - start;
+        start = now_seconds();
+        if (system("cp SOURCE.BIN CP.BIN") != 0) {
+            fprintf(stderr, "cp failed\n");
+            return 1;
+        }
+        const double cp_seconds = now_seconds() - start;
+        best_copy = copy_seconds < best_copy ? copy_seconds : best_copy;
+        best_cp = cp_seconds < best_cp ? cp_seconds : best_cp;
+    }
+    const bool copies_equal = same_bytes("SOURCE.BIN", "COPY.BIN");
+    const double mebibytes = static_cast<double>(file_bytes) / (1 << 20);
+    printf("64 MiB copy, best of %d rounds (files in %s, page cache warm)\n", rounds, folder);
+    printf("copy_file: %8.3f s  %8.1f MiB/s  (65,520-byte buffer)%s\n", best_copy,
+           mebibytes / best_copy, copies_equal ? "" : "  BYTES DIFFER");
+    printf("cp:        %8.3f s  %8.1f MiB/s  (includes starting cp)\n", best_cp,
+           mebibytes / best_cp);
+    const std::string cleanup = std::string("rm -rf '") + folder + "'";
+    return system(cleanup.c_str()) == 0 && copies_equal ? 0 : 1;
+}

@@ -1,0 +1,70 @@
+// The real DOS layer under DOS: SEAMTEST checks every service from inside
+// DOSBox, and the recording program reports what DOS gave it.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/dosbox.h"
+#include "support/record_log.h"
+
+namespace {
+
+TEST(DosLayer, EveryServiceWorksUnderDos) {
+    REQUIRE_DOSBOX(false);
+    // SEAMTEST CHILD first leaves a pattern where the next SEAMTEST's BSS
+    // will be, so the BSS check sees whether the start-up code cleared it.
+    DosboxCase seam;
+    seam.keys = "hello\rabcdef\r";
+    seam.commands = {"$BIN\\SEAMTEST CHILD", "$BIN\\SEAMTEST $OUT\\SEAM.LOG < $KEYS"};
+    DosboxCase record;
+    record.environment = {"CERTTEST=two words"};
+    record.commands = {"$BIN\\RECORD a.txt B:X.Y/Z", "$BIN\\RECORD"};
+
+    DosboxOptions options;
+    options.timeout_seconds = 30;
+    const DosboxRun run = run_dosbox({seam, record}, options);
+    ASSERT_FALSE(run.timed_out) << run.log;
+
+    const DosboxCaseResult& checks = run.cases[0];
+    EXPECT_EQ(checks.return_code, 0);
+    ASSERT_EQ(checks.outputs.count("SEAM.LOG"), 1u);
+    std::istringstream lines(checks.outputs.at("SEAM.LOG"));
+    std::vector<std::string> passed;
+    for (std::string line; std::getline(lines, line);) {
+        line.erase(line.find_last_not_of("\r") + 1);
+        if (line.rfind("buffered_input_full ", 0) == 0) {
+            // DOS takes maximum - 1 characters (bell for the rest) and the CR.
+            EXPECT_EQ(line, "buffered_input_full 03 abc%0D");
+        } else if (line.size() > 3 && line.compare(line.size() - 3, 3, " ok") == 0) {
+            passed.push_back(line.substr(0, line.size() - 3));
+        } else {
+            ADD_FAILURE() << line;
+        }
+    }
+    EXPECT_EQ(passed.size(), 29u);
+    EXPECT_EQ(passed.back(), "all");
+    EXPECT_TRUE(checks.files.empty()) << "SEAMTEST left files behind";
+
+    const DosboxCaseResult& recorded = run.cases[1];
+    EXPECT_EQ(recorded.return_code, 0);
+    std::vector<LaunchRecord> records;
+    std::string error;
+    ASSERT_TRUE(parse_record_log(recorded.outputs.at("RECORD.LOG"), &records, &error)) << error;
+    ASSERT_EQ(records.size(), 2u);  // the second run appended
+    EXPECT_EQ(records[0].program, "C:\\BIN\\RECORD.COM");
+    EXPECT_EQ(records[0].tail_length, 14);
+    EXPECT_EQ(records[0].tail, " a.txt B:X.Y/Z\r");
+    EXPECT_EQ(records[0].first_fcb, std::string("\0A       TXT", 12));
+    EXPECT_EQ(records[0].second_fcb, std::string("\2X       Y  ", 12));
+    EXPECT_EQ(records[1].tail_length, 0);
+    EXPECT_EQ(records[1].tail, "\r");
+    EXPECT_EQ(records[1].first_fcb, std::string("\0           ", 12));
+    const auto& environment = records[0].environment;
+    EXPECT_NE(std::find(environment.begin(), environment.end(), "CERTTEST=two words"),
+              environment.end());
+    EXPECT_NE(std::find(environment.begin(), environment.end(), "COMSPEC=Z:\\COMMAND.COM"),
+              environment.end());
+    EXPECT_GT(records[0].largest_free_block, 0x1000);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The menu and its selection loop, run as the whole program in a child.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <fstream>
+#include <string>
+
+#include "support/program_run.h"
+
+namespace {
+
+const std::string closing_line = "Type  kep  followed by the ENTER key to execute program.";
+const std::string prompt = "Please enter your selection:";
+const std::string invalid_answer = " MUST ENTER   0,  1,  2,  OR  3   ";
+
+struct ScreenLine {
+    int row;  // from 0
+    std::string text;
+};
+
+// The menu's rows, 0-based, all at column 5 (index 4).
+const ScreenLine menu_lines[] = {
+    {4, "Enter  0   to EXIT to DOS."},
+    {6, "Enter  1   to print an expanded alternate certification form"},
+    {7, "           with 5 additional lines of text that include the"},
+    {8, "           contents of a user modifiable file (kepCERT.DAT)"},
+    {9, "           to be used as additional limiting condition(s)."},
+    {11, "Enter  2   to print the alternate certification with FIRREA"},
+    {12, "           statments and an Environmental Disclaimer."},
+    {14, "Enter  3   to print an alternate certification with an Environmental"},
+    {15, "           Disclaimer only (does not include the FIRREA statements)."},
+};
+
+std::string at_column(int column, const std::string& text) {
+    std::string row(80, ' ');
+    row.replace(static_cast<size_t>(column), text.size(), text);
+    return row;
+}
+
+class MenuTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/certmenu-menu-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { system(("rm -rf '" + folder_ + "'").c_str()); }
+
+    void add_file(const std::string& name) {
+        std::ofstream(folder_ + "/" + name) << name << " of the menu test\r\n";
+    }
+
+    std::string folder_;
+};
+
+TEST_F(MenuTest, InvalidEntryIsAnsweredBelowTheMenu) {
+    // The input ends at the second prompt, as Ctrl-C would end it.
+    const ProgramRun run = run_program(folder_, "5\r");
+    ASSERT_TRUE(run.terminated);
+    std::array<std::string, 25> expected;
+    expected.fill(std::string(80, ' '));
+    for (const ScreenLine& line : menu_lines) {
+        expected[line.row] = at_column(4, line.text);
+    }
+    expected[23] = at_column(9, invalid_answer);
+    for (int row = 0; row < 25; ++row) {
+        if (row == 21) {
+            // The prompt again, then whatever ended the run.
+            EXPECT_EQ(run.screen[row].substr(0, 4 + prompt.size()), "    " + prompt);
+        } else {
+            EXPECT_EQ(run.screen[row], expected[row]) << "row " << row;
+        }
+    }
+}
+
+TEST_F(MenuTest, EntryZeroLeavesTheClosingLineAloneAtTheTop) {
+    struct Case {
+        const char* name;
+        std::string keys;
+    };
+    const Case cases[] = {
+        {"zero", "0\r"},
+        // None of these is valid: no blanks trimmed, whole string compared.
+        {"invalid entries first", "00\r 2\r2 \ra\r\r0\r"},
+        {"127 characters first", std::string(127, '1') + "\r0\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = run_program(folder_, c.keys);
+        ASSERT_TRUE(run.terminated);
+        EXPECT_EQ(run.return_code, 0);
+        EXPECT_EQ(run.bells, 0);
+        EXPECT_EQ(run.screen[0], at_column(0, closing_line));
+        for (int row = 1; row < 25; ++row) {
+            EXPECT_EQ(run.screen[row], std::string(80, ' ')) << "row " << row;
+        }
+        EXPECT_EQ(run.cursor_row, 1);
+        EXPECT_EQ(run.cursor_column, 0);
+    }
+}
+
+TEST_F(MenuTest, LineOf127CharactersIsTakenWhole) {
+    const ProgramRun run = run_program(folder_, std::string(127, 'x') + "\r");
+    ASSERT_TRUE(run.terminated);
+    EXPECT_EQ(run.bells, 0);
+    // The echo runs from after the prompt to the end of row 22 and on
+    // through row 23 but its last column; the answer follows at row 24.
+    const size_t prompt_end = 4 + prompt.size();
+    EXPECT_EQ(run.screen[21].substr(prompt_end + 2), std::string(80 - prompt_end - 2, 'x'));
+    EXPECT_EQ(run.screen[22], std::string(79, 'x') + " ");
+    EXPECT_EQ(run.screen[23], at_column(9, invalid_answer));
+}
+
+TEST_F(MenuTest, EntriesOneToThreeEndWithTheClosingLineAtRow20) {
+    add_file("kepCERT.DAT");
+    add_file("exhibit.1");
+    add_file("exhibit.2");
+    for (const char* entry : {"1\r", "2\r", "3\r"}) {
+        SCOPED_TRACE(entry);
+        const ProgramRun run = run_program(folder_, entry);
+        ASSERT_TRUE(run.terminated);
+        EXPECT_EQ(run.return_code, 0);
+        EXPECT_EQ(run.screen[19], at_column(4, closing_line));
+    }
+}
+
+}  // namespace

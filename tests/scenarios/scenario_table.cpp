@@ -1,0 +1,229 @@
+#include "scenario_table.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// File contents: every byte value appears in the templates, so a copy that
+// stops at a NUL, a Ctrl-Z or a CR shows.
+std::string all_bytes(bool descending) {
+    std::string bytes;
+    for (int value = 0; value < 256; ++value) {
+        bytes += static_cast<char>(descending ? 255 - value : value);
+    }
+    return bytes;
+}
+
+const std::string condition =
+    "ADDITIONAL LIMITING CONDITIONS\r\nThe appraiser's own lines, as typed.\r\n\x1A";
+const std::string older_condition = std::string("OLDER CONDITIONS\r\n\0\xFF\r\n", 22);
+const std::string template_1 =
+    "EXHIBIT 1: FIRREA statements and the environmental disclaimer\r\n" + all_bytes(false);
+const std::string template_2 =
+    "EXHIBIT 2: the environmental disclaimer only\r\n" + all_bytes(true);
+const std::string older_template = "AN ACTIVE TEMPLATE FROM AN EARLIER RUN\r\n";
+const std::string note = "A note the user keeps in a folder.\r\n";
+
+ScenarioFile active(const std::string& bytes = condition) {
+    return {"kepCERT.DAT", bytes};
+}
+ScenarioFile parked(const std::string& bytes = condition) {
+    return {"kepCERT.BAK", bytes};
+}
+const ScenarioFile exhibit_1{"exhibit.1", template_1};
+const ScenarioFile exhibit_2{"exhibit.2", template_2};
+ScenarioFile active_template(const std::string& bytes = older_template, bool read_only = false) {
+    return {"exhibit.tpl", bytes, read_only};
+}
+
+const std::string closing = "Type  kep  followed by the ENTER key to execute program.";
+
+std::vector<ScreenText> expanded_ready() {
+    return {{10, 5, "THE EXPANDED CERTIFICATION FORM IS READY TO PRINT."},
+            {11, 5, "BE SURE THAT THE 10TH CERTIFICATION CONTAINS NO MORE THAN"},
+            {12, 5, "5 LINES ELSE THE ALTERNATE CERTIFICATION WILL PRINT IMPROPERLY."},
+            {20, 5, closing}};
+}
+std::vector<ScreenText> firrea_ready() {
+    return {{10, 5, "THE CERTIFICATION CONTAINING THE ADDITIONAL FIRREA STATMENTS"},
+            {11, 5, "AND ENVIRONMENTAL DISCLAIMER STATEMENT IS READY TO PRINT"},
+            {20, 5, closing}};
+}
+std::vector<ScreenText> disclaimer_ready() {
+    return {{10, 5, "THE CERTIFICATION CONTAINING ONLY THE ENVIRONMENTAL DISCLAIMER"},
+            {11, 5, "IS READY TO PRINT."},
+            {20, 5, closing}};
+}
+std::vector<ScreenText> message(const char* text) {
+    return {{10, 10, text}};
+}
+
+const char reload_condition[] = "RELOAD MASTER DISK CONTAINING THE kepCERT.BAK FILE.";
+const char reload_exhibits[] = "RELOAD MASTER DISK CONTAINING THE EXHIBIT FILES.";
+const char not_removed[] = "THE ACTIVE TEMPLATE EXHIBIT.TPL COULD NOT BE REMOVED.";
+const char not_activated[] = "THE CONDITION FILE kepCERT.DAT COULD NOT BE ACTIVATED.";
+const char not_copied[] = "THE TEMPLATE COULD NOT BE COPIED TO EXHIBIT.TPL.";
+
+const std::string parking_tail = " kepcert.dat kepcert.bak \r";
+
+ScenarioRun entry(const char* digit, bool recorder = false) {
+    return {std::string(digit) + "\r", recorder};
+}
+
+std::vector<Scenario> make_table() {
+    std::vector<Scenario> table;
+    auto add = [&table](Scenario scenario) { table.push_back(std::move(scenario)); };
+
+    // --- Entry 1: the expanded form ---
+    add({.name = "entry_1_only_parked",
+         .start = {parked(), exhibit_1, exhibit_2},
+         .runs = {entry("1")},
+         .after = {active(), exhibit_1, exhibit_2},
+         .screen = expanded_ready()});
+    add({.name = "entry_1_only_parked_with_template",
+         .start = {parked(), exhibit_1, exhibit_2, active_template()},
+         .runs = {entry("1")},
+         .after = {active(), exhibit_1, exhibit_2},
+         .screen = expanded_ready()});
+    add({.name = "entry_1_only_active_runs_no_rename",
+         .start = {active(), exhibit_1, active_template()},
+         .runs = {entry("1", true)},
+         .after = {active(), exhibit_1},
+         .screen = expanded_ready()});
+    add({.name = "entry_1_both_names_stay",
+         .start = {active(), parked(older_condition), active_template()},
+         .runs = {entry("1", true)},
+         .after = {active(), parked(older_condition)},
+         .screen = expanded_ready()});
+    add({.name = "entry_1_neither_name_keeps_template",
+         .start = {exhibit_1, active_template()},
+         .runs = {entry("1")},
+         .after = {exhibit_1, active_template()},
+         .screen = message(reload_condition)});
+    add({.name = "entry_1_template_folder_survives",
+         .start = {parked(), {"EXHIBIT.TPL/NOTE.TXT", note}},
+         .runs = {entry("1")},
+         .after = {active(), {"EXHIBIT.TPL/NOTE.TXT", note}},
+         .screen = expanded_ready()});
+    // The rename still runs; the template that stayed is then reported.
+    add({.name = "entry_1_read_only_template",
+         .start = {parked(), active_template(older_template, true)},
+         .runs = {entry("1")},
+         .after = {active(), active_template()},
+         .screen = message(not_removed)});
+    add({.name = "entry_1_no_interpreter",
+         .start = {parked(), active_template()},
+         .runs = {entry("1")},
+         .no_comspec = true,
+         .after = {parked()},
+         .screen = message(not_activated)});
+    add({.name = "entry_1_after_invalid_entries",
+         .start = {parked(), active_template()},
+         .runs = {{"00\r 1\r1 \rx\r\r1\r"}},
+         .after = {active()},
+         .screen = expanded_ready()});
+
+    // --- Entries 2 and 3: the alternate forms ---
+    add({.name = "entry_2_condition_active",
+         .start = {active(), exhibit_1, exhibit_2},
+         .runs = {entry("2")},
+         .after = {parked(), exhibit_1, exhibit_2, active_template(template_1)},
+         .screen = firrea_ready(),
+         .stamp_source = "exhibit.1"});
+    add({.name = "entry_2_both_names_survive",
+         .start = {active(), parked(older_condition), exhibit_1, exhibit_2, active_template()},
+         .runs = {entry("2")},
+         .after = {active(), parked(older_condition), exhibit_1, exhibit_2,
+                   active_template(template_1)},
+         .screen = firrea_ready()});
+    add({.name = "entry_3_both_names_sends_rename",
+         .start = {active(), parked(older_condition), exhibit_1, exhibit_2},
+         .runs = {entry("3", true)},
+         .after = {active(), parked(older_condition), exhibit_1, exhibit_2,
+                   active_template(template_2)},
+         .screen = disclaimer_ready(),
+         .renames = {parking_tail}});
+    add({.name = "entry_3_after_entry_2",
+         .start = {active(), exhibit_1, exhibit_2},
+         .runs = {entry("2"), entry("3", true)},
+         .after = {parked(), exhibit_1, exhibit_2, active_template(template_2)},
+         .screen = disclaimer_ready()});
+    add({.name = "entry_2_template_missing",
+         .start = {active(), exhibit_2, active_template()},
+         .runs = {entry("2")},
+         .after = {parked(), exhibit_2, active_template()},
+         .screen = message(reload_exhibits)});
+    add({.name = "entry_1_undoes_entry_2",
+         .start = {active(), exhibit_1, exhibit_2},
+         .runs = {entry("2"), entry("1")},
+         .after = {active(), exhibit_1, exhibit_2},
+         .screen = expanded_ready()});
+    add({.name = "entry_2_undoes_entry_1",
+         .start = {parked(), exhibit_1, exhibit_2, active_template(template_1)},
+         .runs = {entry("1"), entry("2")},
+         .after = {parked(), exhibit_1, exhibit_2, active_template(template_1)},
+         .screen = firrea_ready()});
+    add({.name = "entry_2_template_folder_is_missing_template",
+         .start = {active(), {"exhibit.1/NOTE.TXT", note}, exhibit_2, active_template()},
+         .runs = {entry("2")},
+         .after = {parked(), {"exhibit.1/NOTE.TXT", note}, exhibit_2, active_template()},
+         .screen = message(reload_exhibits)});
+    add({.name = "entry_2_read_only_template",
+         .start = {active(), exhibit_1, active_template(older_template, true)},
+         .runs = {entry("2")},
+         .after = {parked(), exhibit_1, active_template()},
+         .screen = message(not_copied)});
+    // A disk that fills up: the first write stores half of its bytes.
+    add({.name = "entry_2_short_write",
+         .start = {active(), exhibit_1, active_template()},
+         .runs = {entry("2")},
+         .host_fault = HostFault{HostCall::Write, 1, 0},
+         .after = {parked(), exhibit_1},
+         .screen = message(not_copied)});
+    return table;
+}
+
+bool same_start(const Scenario& a, const Scenario& b) {
+    if (a.no_comspec != b.no_comspec || a.start.size() != b.start.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.start.size(); ++i) {
+        if (a.start[i].path != b.start[i].path || a.start[i].bytes != b.start[i].bytes ||
+            a.start[i].read_only != b.start[i].read_only) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::vector<Scenario>& scenario_table() {
+    static const std::vector<Scenario> table = make_table();
+    return table;
+}
+
+std::vector<Scenario> all_scenarios() {
+    std::vector<Scenario> all = scenario_table();
+    const size_t flows = all.size();
+    for (size_t i = 0; i < flows; ++i) {
+        bool seen = false;
+        for (size_t j = 0; j < i; ++j) {
+            seen = seen || same_start(all[i], all[j]);
+        }
+        if (!seen) {
+            all.push_back(entry_zero_variant(all[i]));
+        }
+    }
+    return all;
+}
+
+const Scenario& scenario_named(const char* name) {
+    for (const Scenario& scenario : scenario_table()) {
+        if (scenario.name == name) {
+            return scenario;
+        }
+    }
+    throw std::invalid_argument(std::string("no scenario ") + name);
+}

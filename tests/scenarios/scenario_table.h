@@ -1,0 +1,17 @@
+// The scenario table of the whole program, shared by its three runners:
+// in-process on the host platform, build/certmenu in tmux, CERTMENU.COM in
+// DOSBox.
+#pragma once
+
+#include <vector>
+
+#include "support/scenario.h"
+
+// Every case of entries 1 to 3.
+const std::vector<Scenario>& scenario_table();
+
+// The table, and entry 0 from every distinct starting state in it.
+std::vector<Scenario> all_scenarios();
+
+// One case of the table by name (it must be there).
+const Scenario& scenario_named(const char* name);

@@ -1,0 +1,232 @@
+#include "support/scenario.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "support/record_log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char closing_line[] = "Type  kep  followed by the ENTER key to execute program.";
+
+std::string upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+// Start files get stamps an hour apart from this one (even seconds, as DOS
+// keeps them), so that a copy with the wrong file's stamp shows.
+time_t start_stamp(size_t index) {
+    tm moment{};
+    moment.tm_year = 2001 - 1900;
+    moment.tm_mon = 1;
+    moment.tm_mday = 3;
+    moment.tm_hour = 4;
+    moment.tm_min = 6;
+    moment.tm_sec = 8;
+    moment.tm_isdst = -1;
+    return mktime(&moment) + static_cast<time_t>(index) * 3600;
+}
+
+void write_host_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    if (!out) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+void collect(const fs::path& folder, const std::string& prefix,
+             std::map<std::string, std::string>* files, std::vector<std::string>* clashes) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = prefix + upper(entry.path().filename().string());
+        if (entry.is_directory()) {
+            collect(entry.path(), name + "/", files, clashes);
+        } else if (!files->emplace(name, read_host_file(entry.path())).second) {
+            clashes->push_back(name);
+        }
+    }
+}
+
+std::string printable(const std::string& bytes) {
+    std::string text;
+    for (const unsigned char c : bytes) {
+        if (c >= ' ' && c <= '~') {
+            text += static_cast<char>(c);
+        } else {
+            static const char digits[] = "0123456789ABCDEF";
+            text += {'<', digits[c >> 4], digits[c & 0xF], '>'};
+        }
+    }
+    return text;
+}
+
+// The differences between two sets of files, one line each.
+std::string file_differences(const std::map<std::string, std::string>& expected,
+                             const std::map<std::string, std::string>& actual) {
+    std::string text;
+    for (const auto& [name, bytes] : expected) {
+        const auto found = actual.find(name);
+        if (found == actual.end()) {
+            text += "  missing: " + name + "\n";
+        } else if (found->second != bytes) {
+            text += "  changed: " + name + " holds " + std::to_string(found->second.size()) +
+                    " bytes \"" + printable(found->second.substr(0, 60)) + "\"...\n";
+        }
+    }
+    for (const auto& [name, bytes] : actual) {
+        if (expected.count(name) == 0) {
+            text += "  extra:   " + name + " (" + std::to_string(bytes.size()) + " bytes)\n";
+        }
+    }
+    return text;
+}
+
+std::string numbered_screen(const std::array<std::string, 25>& screen) {
+    std::string text = "\n";
+    for (size_t row = 0; row < screen.size(); ++row) {
+        text += (row < 9 ? " " : "") + std::to_string(row + 1) + "|" + printable(screen[row]) +
+                "|\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+bool is_recorder_file(const std::string& upper_path) {
+    return upper_path == "RENAME.COM" || upper_path == "RECORD.LOG";
+}
+
+ScenarioFolder::ScenarioFolder(const std::vector<ScenarioFile>& files) {
+    char pattern[] = "/tmp/certmenu-scenario-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        throw std::runtime_error("cannot make a case folder");
+    }
+    path_ = pattern;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const fs::path file = fs::path(path_) / files[i].path;
+        fs::create_directories(file.parent_path());
+        write_host_file(file, files[i].bytes);
+        const timespec stamps[2] = {{start_stamp(i), 0}, {start_stamp(i), 0}};
+        utimensat(AT_FDCWD, file.c_str(), stamps, 0);
+        if (files[i].read_only) {
+            chmod(file.c_str(), 0444);
+        }
+    }
+}
+
+ScenarioFolder::~ScenarioFolder() {
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
+        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(path_, ignored);
+}
+
+void ScenarioFolder::add(const std::string& name, const std::string& bytes, bool executable) {
+    const fs::path file = fs::path(path_) / name;
+    write_host_file(file, bytes);
+    if (executable) {
+        chmod(file.c_str(), 0755);
+    }
+}
+
+std::string read_host_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::map<std::string, std::string> read_case_files(const std::string& folder,
+                                                   std::vector<std::string>* clashes) {
+    std::map<std::string, std::string> files;
+    collect(folder, "", &files, clashes);
+    return files;
+}
+
+std::array<std::string, 25> expected_screen(const Scenario& scenario) {
+    std::array<std::string, 25> screen;
+    screen.fill(std::string(80, ' '));
+    for (const ScreenText& text : scenario.screen) {
+        screen[text.row - 1].replace(text.column - 1, text.text.size(), text.text);
+    }
+    return screen;
+}
+
+void expect_outcome(const Scenario& scenario, const ScenarioOutcome& outcome) {
+    for (size_t run = 0; run < outcome.return_codes.size(); ++run) {
+        EXPECT_EQ(outcome.return_codes[run], scenario_return_code) << "run " << run + 1;
+    }
+    EXPECT_TRUE(outcome.name_clashes.empty())
+        << "two host files for one DOS name: " << outcome.name_clashes.front();
+
+    std::map<std::string, std::string> expected;
+    for (const ScenarioFile& file : scenario.after) {
+        expected[upper(file.path)] = file.bytes;
+    }
+    std::map<std::string, std::string> actual;
+    for (const auto& [name, bytes] : outcome.files) {
+        if (!is_recorder_file(name)) {
+            actual[name] = bytes;
+        }
+    }
+    EXPECT_EQ(file_differences(expected, actual), "") << "files afterwards";
+
+    const std::array<std::string, 25> screen = expected_screen(scenario);
+    EXPECT_EQ(outcome.screen, screen) << "expected:" << numbered_screen(screen)
+                                      << "shown:" << numbered_screen(outcome.screen);
+    if (outcome.cursor.has_value() && !scenario.screen.empty()) {
+        int last_row = 0;
+        for (const ScreenText& text : scenario.screen) {
+            last_row = std::max(last_row, text.row);
+        }
+        // After the last line's LF CR: the start of the next row, from 0.
+        EXPECT_EQ(*outcome.cursor, std::make_pair(last_row, 0)) << "cursor";
+    }
+
+    std::vector<std::string> tails;
+    if (outcome.record_log.has_value()) {
+        std::vector<LaunchRecord> records;
+        std::string error;
+        EXPECT_TRUE(parse_record_log(*outcome.record_log, &records, &error)) << error;
+        for (const LaunchRecord& record : records) {
+            tails.push_back(record.tail);
+        }
+    }
+    EXPECT_EQ(tails, scenario.renames) << "tails the recording RENAME received";
+}
+
+Scenario entry_zero_variant(const Scenario& scenario) {
+    Scenario variant;
+    variant.name = "entry_0_from_start_of_" + scenario.name;
+    variant.start = scenario.start;
+    variant.no_comspec = scenario.no_comspec;
+    variant.runs = {{"0\r", true}};
+    variant.after = scenario.start;
+    variant.screen = {{1, 1, closing_line}};
+    return variant;
+}
+
+bool uses_read_only(const Scenario& scenario) {
+    for (const ScenarioFile& file : scenario.start) {
+        if (file.read_only) {
+            return true;
+        }
+    }
+    return false;
+}

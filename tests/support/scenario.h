@@ -1,0 +1,114 @@
+// Whole-program scenarios: the files a master directory starts with, the
+// runs of the program in it, and what the directory must hold and the
+// screen must show afterwards. One table of them is run on the host
+// platform, in a real terminal and under DOS; the helpers here lay out a
+// case folder and compare what a runner saw with what the case expects.
+#pragma once
+
+#include <stdint.h>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+
+struct ScenarioFile {
+    std::string path;  // relative to the case folder, "/" between folders
+    std::string bytes;
+    bool read_only = false;
+};
+
+struct ScenarioRun {
+    std::string keys;  // every line ended by "\r" alone
+    // A recording RENAME.COM is put into the folder before this run (and
+    // stays): it shows whether and how RENAME was called, and renames nothing.
+    bool recorder = false;
+};
+
+// A fault of the host platform's test controls; it has no DOS counterpart.
+struct HostFault {
+    HostCall call;
+    int occurrence;
+    uint16_t code;
+};
+
+struct ScreenText {
+    int row, column;  // from 1, as the program places text
+    std::string text;
+};
+
+struct Scenario {
+    std::string name = {};  // letters, digits and "_": also the test's name
+    std::vector<ScenarioFile> start = {};
+    std::vector<ScenarioRun> runs = {};
+    bool no_comspec = false;                      // the environment has no COMSPEC
+    std::optional<HostFault> host_fault = {};  // planned before the last run
+
+    // Every file afterwards (the recorder and its log aside); names are
+    // compared as DOS compares them, without regard to case.
+    std::vector<ScenarioFile> after = {};
+    // Every text on the last screen: all other cells are blank, and the
+    // cursor stands at the start of the row after the last text.
+    std::vector<ScreenText> screen = {};
+    // The tails the recording RENAME received, in order (text after the
+    // length byte, CR included).
+    std::vector<std::string> renames = {};
+    // When set: the active template afterwards carries the date and time of
+    // this file (checked on the host, where the host's clock is the truth).
+    std::string stamp_source = {};
+};
+
+// Every scenario ends with return code 0.
+constexpr int scenario_return_code = 0;
+
+// What a runner saw after the last run.
+struct ScenarioOutcome {
+    std::vector<int> return_codes;  // one per run the runner can tell
+    std::map<std::string, std::string> files;  // upper-case path to bytes
+    std::vector<std::string> name_clashes;     // two host names, one DOS name
+    std::array<std::string, 25> screen;        // 80 bytes a row
+    std::optional<std::pair<int, int>> cursor;  // from 0, when the runner has it
+    std::optional<std::string> record_log;     // the recorder's log, when written
+};
+
+// The name of a file the recorder brings or writes: not part of a case.
+bool is_recorder_file(const std::string& upper_path);
+
+// The folder for one case, laid out from the scenario's start files (each
+// with a stamp of its own, in the past) and removed at the end.
+class ScenarioFolder {
+  public:
+    explicit ScenarioFolder(const std::vector<ScenarioFile>& files);
+    ~ScenarioFolder();
+    ScenarioFolder(const ScenarioFolder&) = delete;
+    ScenarioFolder& operator=(const ScenarioFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Adds a file (a program, a key file), executable when asked.
+    void add(const std::string& name, const std::string& bytes, bool executable = false);
+
+  private:
+    std::string path_;
+};
+
+std::string read_host_file(const std::string& path);
+
+// The files of a host folder, subfolders included, by upper-case path;
+// host names that fold to one DOS name go to `clashes`.
+std::map<std::string, std::string> read_case_files(const std::string& folder,
+                                                   std::vector<std::string>* clashes);
+
+// The 25 rows of 80 bytes that the scenario's screen texts make.
+std::array<std::string, 25> expected_screen(const Scenario& scenario);
+
+// Checks (with gtest expectations) an outcome against its scenario.
+void expect_outcome(const Scenario& scenario, const ScenarioOutcome& outcome);
+
+// The same start, entry 0 with the recorder present: nothing may change,
+// nothing may run.
+Scenario entry_zero_variant(const Scenario& scenario);
+
+bool uses_read_only(const Scenario& scenario);

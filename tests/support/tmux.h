@@ -1,0 +1,60 @@
+// Runs programs in a real terminal for the tests: a detached tmux session of
+// 80 x 25 with a shell in it, keys typed with send-keys, the screen read
+// with capture-pane. Each session has a server of its own (its own socket),
+// so tests never touch a user's tmux nor each other.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+class TmuxSession {
+  public:
+    static constexpr int rows = 25;
+    static constexpr int columns = 80;
+    using Screen = std::array<std::string, rows>;  // 80 characters a row
+
+    // Starts `sh` in `folder`, with "$ " as its prompt. started() tells
+    // whether the session is up.
+    explicit TmuxSession(const std::string& folder);
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    bool started() const { return started_; }
+
+    // Types `text` as it is (no key names), then Enter when asked.
+    void type(const std::string& text, bool enter = true);
+    // The screen as it shows now, each row padded to 80 characters.
+    Screen capture();
+    // Waits until `ready` holds for the screen, or `timeout_ms` passes;
+    // returns the last screen seen either way.
+    Screen wait_for(const std::function<bool(const Screen&)>& ready, int timeout_ms = 10000);
+    // Waits until `text` stands at `row` and `column` (both from 0).
+    bool wait_for_text(int row, int column, const std::string& text, int timeout_ms = 10000);
+    // The screen as text with row numbers, for a failure message.
+    std::string shown();
+
+  private:
+    bool tmux(std::initializer_list<std::string> arguments, std::string* output = nullptr);
+
+    std::string socket_;
+    std::string config_;
+    bool started_ = false;
+};
+
+// Whether tmux can be started.
+bool tmux_available();
+// True under CI=true, where every tool must be there.
+bool tmux_required();
+
+// In a test: skips it when tmux is missing, but fails it under CI=true.
+#define REQUIRE_TMUX()                                  \
+    do {                                                \
+        if (!tmux_available()) {                        \
+            if (tmux_required()) {                      \
+                FAIL() << "tmux missing under CI=true"; \
+            }                                           \
+            GTEST_SKIP() << "tmux not installed";       \
+        }                                               \
+    } while (false)

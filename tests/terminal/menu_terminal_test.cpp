@@ -1,0 +1,90 @@
+// The host program in a real terminal: the menu as tmux shows it, and the
+// terminal as the program leaves it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/tmux.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool file_ready(const std::string& path) {
+    return !read_file(path).empty();
+}
+
+class TerminalTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/certmenu-terminal-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { system(("rm -rf '" + folder_ + "'").c_str()); }
+
+    std::string folder_;
+};
+
+TEST_F(TerminalTest, MenuAnswersAndLeavesTheTerminalUsable) {
+    REQUIRE_TMUX();
+    TmuxSession session(folder_);
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for_text(0, 0, "$ ")) << session.shown();
+    // The terminal's settings before and after the run, and its exit code.
+    session.type(std::string("stty -g > before; ") + CERTMENU_BINARY_DIR +
+                 "/certmenu; echo $? > rc; stty -g > after");
+
+    ASSERT_TRUE(session.wait_for_text(21, 4, "Please enter your selection:")) << session.shown();
+    const struct {
+        int row;
+        const char* text;
+    } menu_lines[] = {
+        {4, "Enter  0   to EXIT to DOS."},
+        {6, "Enter  1   to print an expanded alternate certification form"},
+        {7, "           with 5 additional lines of text that include the"},
+        {8, "           contents of a user modifiable file (kepCERT.DAT)"},
+        {9, "           to be used as additional limiting condition(s)."},
+        {11, "Enter  2   to print the alternate certification with FIRREA"},
+        {12, "           statments and an Environmental Disclaimer."},
+        {14, "Enter  3   to print an alternate certification with an Environmental"},
+        {15, "           Disclaimer only (does not include the FIRREA statements)."},
+    };
+    TmuxSession::Screen screen = session.capture();
+    for (const auto& line : menu_lines) {
+        std::string expected(TmuxSession::columns, ' ');
+        expected.replace(4, strlen(line.text), line.text);
+        EXPECT_EQ(screen[line.row], expected) << "row " << line.row;
+    }
+
+    session.type("7");
+    EXPECT_TRUE(session.wait_for_text(23, 9, " MUST ENTER   0,  1,  2,  OR  3   "))
+        << session.shown();
+    session.type("0");
+    EXPECT_TRUE(session.wait_for_text(
+        0, 0, "Type  kep  followed by the ENTER key to execute program.      "))
+        << session.shown();
+    // The shell's prompt follows on the next line.
+    EXPECT_TRUE(session.wait_for_text(1, 0, "$ ")) << session.shown();
+    session.wait_for([&](const TmuxSession::Screen&) { return file_ready(folder_ + "/after"); });
+    EXPECT_EQ(read_file(folder_ + "/rc"), "0\n");
+    ASSERT_TRUE(file_ready(folder_ + "/after"));
+    EXPECT_EQ(read_file(folder_ + "/after"), read_file(folder_ + "/before"));
+
+    // Typed characters are echoed and a line runs on Enter.
+    session.type("echo typed-$((6*7))");
+    EXPECT_TRUE(session.wait_for_text(1, 0, "$ echo typed-$((6*7))")) << session.shown();
+    EXPECT_TRUE(session.wait_for_text(2, 0, "typed-42")) << session.shown();
+}
+
+}  // namespace
