@@ -6,7 +6,7 @@ TEST_PACKAGES := dosbox tmux mtools dosfstools
 # Tools each package provides, to tell whether it is installed.
 TEST_TOOLS := dosbox tmux mcopy mkfs.fat
 
-.PHONY: all build dos run test packages clean
+.PHONY: all build dos run test packages bench clean
 
 all: build
 
@@ -37,6 +37,15 @@ packages:
 
 test: packages build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Figures, not tests: copy throughput, the size of CERTMENU.COM, the memory it
+# keeps while a child runs (DOSBox), and a whole run of entry 2.
+bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@$(BUILD)/tests/bench/copy_bench
+	@echo "CERTMENU.COM: $$(stat -c %s $(BUILD)/dos/CERTMENU.COM) bytes (target at most 8192)"
+	@$(BUILD)/tests/bench/dos_memory_bench
+	@tests/bench/entry_run_bench.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

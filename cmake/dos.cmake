@@ -58,7 +58,7 @@ function(add_dos_com name)
             -Wl,--build-id=none -Wl,-Map=${output}.map -o ${output}.elf ${objects}
     COMMAND ${CMAKE_OBJCOPY} -O binary ${output}.elf ${output}
     COMMAND ${CMAKE_COMMAND} -DFILE=${output} -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake
-    DEPENDS ${ARGN} ${dos_linker_script} ${CMAKE_SOURCE_DIR}/cmake/check_objects.cmake
+    DEPENDS ${ARGN} ${objects} ${dos_linker_script} ${CMAKE_SOURCE_DIR}/cmake/check_objects.cmake
     COMMAND_EXPAND_LISTS VERBATIM
     COMMENT "Linking ${name}")
   string(MAKE_C_IDENTIFIER ${name} target_name)

@@ -6,8 +6,8 @@
 #include "setup/file_checks.h"
 #include "setup/flows.h"
 #include "setup/menu.h"
-#include "setup/ready_lines.h"
 #include "setup/rename_request.h"
+#include "setup/screen_lines.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void setup_alternate_form(const char* template_name, const char* line1, const ch
     if (!copy_template(template_name)) {
         abort_reload("THE TEMPLATE COULD NOT BE COPIED TO EXHIBIT.TPL.");
     }
-    const ReadyLine ready_lines[] = {{"10", line1}, {"11", line2}};
-    show_ready_lines(ready_lines, 2);
+    const ScreenLine ready_lines[] = {{"10", line1}, {"11", line2}};
+    show_lines(ready_lines, 2);
     finish();
 }

@@ -5,8 +5,8 @@
 #include "setup/file_checks.h"
 #include "setup/flows.h"
 #include "setup/menu.h"
-#include "setup/ready_lines.h"
 #include "setup/rename_request.h"
+#include "setup/screen_lines.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void remove_active_template() {
     } while (find_next_file());
 }
 
-constexpr ReadyLine ready_lines[] = {
+constexpr ScreenLine ready_lines[] = {
     {"10", "THE EXPANDED CERTIFICATION FORM IS READY TO PRINT."},
     {"11", "BE SURE THAT THE 10TH CERTIFICATION CONTAINS NO MORE THAN"},
     {"12", "5 LINES ELSE THE ALTERNATE CERTIFICATION WILL PRINT IMPROPERLY."},
@@ -51,6 +51,6 @@ void setup_expanded_form() {
     if (!file_present(active_name)) {
         abort_reload("THE CONDITION FILE kepCERT.DAT COULD NOT BE ACTIVATED.");
     }
-    show_ready_lines(ready_lines, sizeof ready_lines / sizeof ready_lines[0]);
+    show_lines(ready_lines, sizeof ready_lines / sizeof ready_lines[0]);
     finish();
 }

@@ -4,8 +4,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,6 +31,26 @@ double now_seconds() {
 bool same_bytes(const std::string& a, const std::string& b) {
     const std::string command = "cmp -s '" + a + "' '" + b + "'";
     return system(command.c_str()) == 0;
+}
+
+// The plain loop copy_file is measured against: the same buffer size, no
+// DOS layer, no stamp.
+bool plain_copy(const char* source, const char* destination) {
+    static char buffer[65520];
+    const int in = open(source, O_RDONLY);
+    const int out = open(destination, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    bool ok = in >= 0 && out >= 0;
+    while (ok) {
+        const ssize_t got = read(in, buffer, sizeof buffer);
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = write(out, buffer, static_cast<size_t>(got)) == got;
+    }
+    close(in);
+    close(out);
+    return ok;
 }
 
 }  // namespace
@@ -55,9 +77,11 @@ int main() {
 
     double best_copy = 1e9;
     double best_cp = 1e9;
+    double best_plain = 1e9;
     for (int round = 0; round < rounds; ++round) {
         unlink("COPY.BIN");
         unlink("CP.BIN");
+        unlink("PLAIN.BIN");
         double start = now_seconds();
         if (!copy_file("SOURCE.BIN", "COPY.BIN", CopyMode::Always)) {
             fprintf(stderr, "copy_file failed\n");
@@ -70,6 +94,12 @@ int main() {
             return 1;
         }
         const double cp_seconds = now_seconds() - start;
+        start = now_seconds();
+        if (!plain_copy("SOURCE.BIN", "PLAIN.BIN")) {
+            fprintf(stderr, "plain loop failed\n");
+            return 1;
+        }
+        best_plain = std::min(best_plain, now_seconds() - start);
         best_copy = copy_seconds < best_copy ? copy_seconds : best_copy;
         best_cp = cp_seconds < best_cp ? cp_seconds : best_cp;
     }
@@ -78,8 +108,12 @@ int main() {
     printf("64 MiB copy, best of %d rounds (files in %s, page cache warm)\n", rounds, folder);
     printf("copy_file: %8.3f s  %8.1f MiB/s  (65,520-byte buffer)%s\n", best_copy,
            mebibytes / best_copy, copies_equal ? "" : "  BYTES DIFFER");
+    printf("plain loop:%8.3f s  %8.1f MiB/s  (read/write, same buffer)\n", best_plain,
+           mebibytes / best_plain);
     printf("cp:        %8.3f s  %8.1f MiB/s  (includes starting cp)\n", best_cp,
            mebibytes / best_cp);
+    printf("copy_file speed: %.2f x the plain loop (target at least 0.9), %.2f x cp\n",
+           best_plain / best_copy, best_cp / best_copy);
     const std::string cleanup = std::string("rm -rf '") + folder + "'";
     return system(cleanup.c_str()) == 0 && copies_equal ? 0 : 1;
 }

@@ -66,7 +66,15 @@ void program_entry() {
     // A .COM owns all memory when it starts: give back what it does not use.
     dos_resize_memory(program_segment(), static_cast<uint16_t>(stack_segment() - program_segment() +
                                                                kept_paragraphs_after_stack));
-    char* position = const_cast<char*>(command_tail_text());
+    // The words are cut out of a copy of the tail.
+    char tail[128];
+    const char* from = command_tail_text();
+    size_t length = 0;
+    while (length + 1 < sizeof tail && (tail[length] = from[length]) != 0) {
+        ++length;
+    }
+    tail[length] = 0;
+    char* position = tail;
     const char* source = next_word(&position);
     const char* destination = next_word(&position);
     const char* keep_text = next_word(&position);

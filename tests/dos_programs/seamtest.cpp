@@ -1,10 +1,12 @@
 // SEAMTEST: exercises every service of the real DOS layer under DOS and
 // writes one line per check ("<name> ok", or "<name> FAIL <value>") to the
-// file named in its command tail. Run with keys "hello\r" + "abcdef\r" on
-// standard input, from a folder it may write in.
-// SEAMTEST CHILD: fills its BSS with a pattern and ends with return code 7:
-// the child of the launch check, and, run just before the checks, the
-// leftover memory that the start-up code must clear.
+// file named in its command tail; the file is closed after each line, so a
+// hang or crash still shows how far it came. Run with keys "hello\r" and
+// "abc\r" on standard input, from a folder it may write in.
+// SEAMTEST CHILD: fills its BSS with a pattern and ends with return code 7.
+// SEAMTEST FRESH: return code 0 when its BSS is all zero, 1 otherwise.
+// The checks launch CHILD and then FRESH, which DOS loads at the same place:
+// FRESH finds CHILD's pattern unless the start-up code clears the BSS.
 #include "dos/dos.h"
 #include "setup/program.h"
 #include "support/output.h"
@@ -36,9 +38,11 @@ FindRecord record;
 KeyboardBuffer keys;
 Fcb first_fcb, second_fcb;
 char child_tail[] = "\x06 CHILD\r";
+char fresh_tail[] = "\x06 FRESH\r";
 LaunchBlock block;
 
 bool all_passed = true;
+const char* log_path;
 
 void check(const char* name, bool passed, uint32_t value = 0) {
     output_text(name);
@@ -50,6 +54,8 @@ void check(const char* name, bool passed, uint32_t value = 0) {
         output_hex(value, 8);
     }
     output_line_end();
+    output_close();
+    output_open(log_path, true);
 }
 
 uint16_t paragraph_of(const void* object) {
@@ -64,19 +70,23 @@ bool text_is(const char* a, const char* b) {
     return *a == *b;
 }
 
-void check_start_up() {
+bool bss_is_clear() {
     bool cleared = true;
     for (uint8_t byte : scratch) {
         cleared = cleared && byte == 0;
     }
-    check("bss_cleared", cleared);
+    return cleared;
+}
 
+void check_start_up() {
     volatile uint8_t local = 1;
     const uint16_t local_paragraph = paragraph_of(const_cast<uint8_t*>(&local));
-    check("stack_in_place", local_paragraph >= stack_segment() &&
-                                local_paragraph < stack_segment() + stack_paragraphs,
-          local_paragraph);
-    check("near_to_far_segment", near_to_far(const_cast<uint8_t*>(&local)).segment == program_segment());
+    check(
+        "stack_in_place",
+        local_paragraph >= stack_segment() && local_paragraph < stack_segment() + stack_paragraphs,
+        local_paragraph);
+    check("near_to_far_segment",
+          near_to_far(const_cast<uint8_t*>(&local)).segment == program_segment());
 }
 
 void check_memory_functions() {
@@ -113,12 +123,13 @@ void check_environment() {
 // its own and compares through far reads; the date and time survive.
 void check_files_and_memory() {
     DosResult result = dos_resize_memory(
-        program_segment(), static_cast<uint16_t>(stack_segment() - program_segment() + stack_paragraphs));
+        program_segment(),
+        static_cast<uint16_t>(stack_segment() - program_segment() + stack_paragraphs));
     check("resize", !result.failed, result.value);
     uint16_t largest = 0;
     result = dos_allocate_memory(0xFFFF, &largest);
-    check("allocate_too_much", result.failed && result.value == error_insufficient_memory &&
-                                   largest > 0x1000,
+    check("allocate_too_much",
+          result.failed && result.value == error_insufficient_memory && largest > 0x1000,
           static_cast<uint32_t>(result.value) << 16 | largest);
     const DosResult block_result = dos_allocate_memory(0x40, &largest);
     check("allocate", !block_result.failed, block_result.value);
@@ -149,11 +160,20 @@ void check_files_and_memory() {
     check("read_into_block", same);
     result = dos_read_file(reader, paragraph_of(read_back), 512);
     check("read_at_end", !result.failed && result.value == 0, result.value);
+    // DOSBox 0.74 answers 5701h with success and changes nothing, so the
+    // stamp read back is either the one set or the time of the writing: a
+    // valid date and time either way, which CX and DX swapped would not be.
     FileStamp read_stamp = {0, 0};
     result = dos_get_file_stamp(reader, &read_stamp);
-    check("get_stamp", !result.failed && read_stamp.time == stamp.time &&
-                           read_stamp.date == stamp.date,
+    const uint16_t month = read_stamp.date >> 5 & 0xF, day = read_stamp.date & 0x1F;
+    const uint16_t hour = read_stamp.time >> 11, minute = read_stamp.time >> 5 & 0x3F;
+    check("get_stamp",
+          !result.failed && month >= 1 && month <= 12 && day >= 1 && hour < 24 && minute < 60 &&
+              (read_stamp.date >> 9) >= 20,
           static_cast<uint32_t>(read_stamp.date) << 16 | read_stamp.time);
+    output_text(read_stamp.date == stamp.date && read_stamp.time == stamp.time ? "stamp_kept yes"
+                                                                               : "stamp_kept no");
+    output_line_end();
     dos_close_file(reader);
 
     check("far_read_word", far_read_word(block_segment, 2) ==
@@ -161,8 +181,9 @@ void check_files_and_memory() {
                                                      static_cast<uint8_t>(file_data[2])));
     result = dos_release_memory(block_segment);
     check("release", !result.failed, result.value);
-    result = dos_release_memory(block_segment);
-    check("release_twice", result.failed && result.value == error_invalid_block, result.value);
+    // A paragraph inside the program is no block: its "MCB" is the PSP.
+    result = dos_release_memory(static_cast<uint16_t>(program_segment() + 1));
+    check("release_no_block", result.failed && result.value == error_invalid_block, result.value);
 
     result = dos_delete_file("T1.TMP");
     check("delete", !result.failed, result.value);
@@ -210,6 +231,10 @@ void check_launch() {
           memcmp(copy, "abc", 4) == 0 && near_to_far(copy).segment == program_segment());
     const uint16_t code = dos_child_return_code();
     check("child_return_code", code == child_return_code, code);
+    block.command_tail = near_to_far(fresh_tail);
+    result = launch_program("C:\\BIN\\SEAMTEST.COM", &block);
+    const uint16_t fresh_code = dos_child_return_code();
+    check("bss_cleared", !result.failed && fresh_code == 0, fresh_code);
     result = launch_program("C:\\NOPE.COM", &block);
     check("launch_missing", result.failed && result.value == error_file_not_found, result.value);
 }
@@ -219,8 +244,9 @@ void check_video() {
     check("video_mode", bios_get_video_mode() == 3, bios_get_video_mode());
     bios_teletype('A');
     bios_teletype('B');
-    check("teletype", far_read_byte(video_segment, 0) == 'A' && far_read_byte(video_segment, 2) == 'B' &&
-                          far_read_word(bios_data_segment, cursor_page_0) == 0x0002,
+    check("teletype",
+          far_read_byte(video_segment, 0) == 'A' && far_read_byte(video_segment, 2) == 'B' &&
+              far_read_word(bios_data_segment, cursor_page_0) == 0x0002,
           far_read_word(bios_data_segment, cursor_page_0));
     bios_set_cursor(5, 10);
     check("set_cursor", far_read_word(bios_data_segment, cursor_page_0) == 0x050A,
@@ -231,8 +257,9 @@ void check_video() {
                                   far_read_byte(video_segment, (5 * 80 + 11) * 2) == 'D');
 }
 
-// The first line fits; the second is longer than the buffer takes: what
-// DOS kept of it is written out as it is.
+// The second line fills the buffer: maximum - 1 characters and the CR.
+// (A longer line cannot be tried: DOSBox 0.74 never ends such a line when
+// the input is redirected.)
 void check_keyboard() {
     keys.maximum = 10;
     keys.count = 0;
@@ -241,24 +268,21 @@ void check_keyboard() {
     keys.maximum = 4;
     keys.count = 0;
     dos_buffered_input(&keys);
-    output_text("buffered_input_full ");
-    output_hex(keys.count, 2);
-    output_text(" ");
-    for (uint16_t i = 0; i < 4; ++i) {
-        output_escaped(static_cast<uint8_t>(keys.text[i]));
-    }
-    output_line_end();
+    check("buffered_input_full", keys.count == 3 && memcmp(keys.text, "abc\r", 4) == 0, keys.count);
 }
 
 }  // namespace
 
 void program_entry() {
-    const char* tail = command_tail_text();
-    if (text_is(tail, "CHILD")) {
+    log_path = command_tail_text();
+    if (text_is(log_path, "CHILD")) {
         memset(scratch, leftover, sizeof scratch);
         dos_terminate(child_return_code);
     }
-    if (!output_open(tail, false)) {
+    if (text_is(log_path, "FRESH")) {
+        dos_terminate(bss_is_clear() ? 0 : 1);
+    }
+    if (!output_open(log_path, false)) {
         dos_terminate(1);
     }
     check_start_up();

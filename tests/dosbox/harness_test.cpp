@@ -43,14 +43,14 @@ TEST(DosboxHarness, ImageModeGivesAttributesAndBringsFilesBack) {
         attributes[name] = std::stoi(hex, nullptr, 16) & 0x1F;
     }
     EXPECT_EQ(attributes, (std::map<std::string, int>{{".", attribute_directory},
-                                                       {"..", attribute_directory},
-                                                       {"HIDDEN.TXT", attribute_hidden},
-                                                       {"LOCKED.TXT", attribute_read_only},
-                                                       {"SUB", attribute_directory}}));
+                                                      {"..", attribute_directory},
+                                                      {"HIDDEN.TXT", attribute_hidden},
+                                                      {"LOCKED.TXT", attribute_read_only},
+                                                      {"SUB", attribute_directory}}));
     EXPECT_EQ(result.files, (std::map<std::string, std::string>{{"HIDDEN.TXT", "h"},
-                                                                 {"LOCKED.TXT", "r"},
-                                                                 {"NEW.TXT", "made\r\n"},
-                                                                 {"SUB/INNER.TXT", "i"}}));
+                                                                {"LOCKED.TXT", "r"},
+                                                                {"NEW.TXT", "made\r\n"},
+                                                                {"SUB/INNER.TXT", "i"}}));
 }
 
 // DOSBox waits for ever at the end of redirected input: the run is killed at

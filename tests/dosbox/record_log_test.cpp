@@ -19,8 +19,9 @@ const char valid_record[] =
 TEST(RecordLog, ReadsRecordsWithTheirEscapes) {
     std::vector<LaunchRecord> records;
     std::string error;
-    const std::string second = "RECORD\nTAIL 00 %0D\nFCB1 %00%20%20%20%20%20%20%20%20%20%20%20\n"
-                               "FCB2 %00%20%20%20%20%20%20%20%20%20%20%20\nEND\n";
+    const std::string second =
+        "RECORD\nTAIL 00 %0D\nFCB1 %00%20%20%20%20%20%20%20%20%20%20%20\n"
+        "FCB2 %00%20%20%20%20%20%20%20%20%20%20%20\nEND\n";
     ASSERT_TRUE(parse_record_log(valid_record + second, &records, &error)) << error;
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].program, "C:\\CASE01\\RENAME.COM");

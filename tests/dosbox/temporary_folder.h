@@ -7,7 +7,7 @@
 #include <string>
 
 class TemporaryFolder {
-public:
+  public:
     TemporaryFolder() {
         char name[] = "/tmp/certmenu-case-XXXXXX";
         path_ = mkdtemp(name) != nullptr ? name : "";
@@ -21,6 +21,6 @@ public:
 
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };

@@ -28,6 +28,7 @@ enum Case {
     ComspecSwitches,
     ComspecSlashes,
     NoComspec,
+    InterpreterTail,
     case_count,
 };
 
@@ -99,6 +100,13 @@ class LaunchInDosbox : public ::testing::Test {
         cases[ComspecSwitches].environment = {"COMSPEC=Z:\\COMMAND.COM /E:512 /P"};
         cases[ComspecSlashes].environment = {"COMSPEC=Z:/COMMAND.COM"};
         cases[NoComspec].environment = {"COMSPEC="};
+
+        // The recording program as the interpreter shows the "/C" tail.
+        write_bytes(folder(InterpreterTail) / "CMD.COM", recorder);
+        cases[InterpreterTail].folder = folder(InterpreterTail);
+        cases[InterpreterTail].environment = {"COMSPEC=C:\\CASE0" +
+                                              std::to_string(InterpreterTail + 1) + "\\CMD.COM"};
+        driver(&cases[InterpreterTail], "RENAME kepCERT.BAK kepCERT.DAT \r\n");
 
         run_ = std::make_unique<DosboxRun>(run_dosbox(cases));
     }
@@ -190,6 +198,17 @@ TEST_F(LaunchInDosbox, InterpreterRenamesAndNeverReplaces) {
               "C RENAME\r\nT 0C %20A.TXT%20B.TXT%0D%0D\r\nR 0000\r\n"
               "C RENAME\r\nT 0C %20C.TXT%20B.TXT%0D%0D\r\nR 0000\r\n");
     EXPECT_TRUE(screen_blank(rename));
+}
+
+TEST_F(LaunchInDosbox, InterpreterGetsTheCommandLineAfterSlashC) {
+    result(InterpreterTail);
+    const std::vector<LaunchRecord> runs = records(InterpreterTail);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].program, "C:\\CASE08\\CMD.COM");
+    EXPECT_EQ(runs[0].tail_length, 34);
+    EXPECT_EQ(runs[0].tail, "/C RENAME  kepCERT.BAK kepCERT.DAT\r");
+    EXPECT_EQ(runs[0].first_fcb, std::string("\0KEPCERT BAK", 12));
+    EXPECT_EQ(runs[0].second_fcb, std::string("\0KEPCERT DAT", 12));
 }
 
 TEST_F(LaunchInDosbox, ComspecPathEndsAtABlankOrSlash) {

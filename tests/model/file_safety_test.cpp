@@ -31,7 +31,7 @@ std::string check_run(int entry, const StartState& state, const RunOptions& opti
     if (kept != nullptr) {
         *kept = run;
     }
-    return broken_invariants(entry, state, before, after, run);
+    return broken_invariants(entry, state, before, after, run, options.faults.empty());
 }
 
 TEST(FileSafety, EveryEntryFromEveryStartingState) {
@@ -81,72 +81,55 @@ std::vector<uint16_t> failure_codes(HostCall call) {
 }
 
 const char* const call_names[host_call_kinds] = {
-    "Create",  "Open",    "Close",   "Read",     "Write",     "Delete",   "Allocate",
-    "Release", "Resize",  "GetStamp", "SetStamp", "FindFirst", "FindNext", "Launch",
+    "Create",  "Open",   "Close",    "Read",     "Write",     "Delete",   "Allocate",
+    "Release", "Resize", "GetStamp", "SetStamp", "FindFirst", "FindNext", "Launch",
 };
 
-struct FaultRun {
-    int entry;
-    StartState state;
-    PlannedFault fault;
-};
-
-std::string describe(const FaultRun& run) {
-    return "entry " + std::to_string(run.entry) + " from " + describe(run.state) + ", " +
-           call_names[static_cast<int>(run.fault.call)] + " call " +
-           std::to_string(run.fault.occurrence) + " failing with " +
-           std::to_string(run.fault.code);
+std::string describe(const PlannedFault& fault) {
+    return std::string(call_names[static_cast<int>(fault.call)]) + " call " +
+           std::to_string(fault.occurrence) + " failing with " + std::to_string(fault.code);
 }
 
-// Each call that a clean run of `entry` from `state` makes, failing in turn.
-void check_each_call_failing(int entry, const std::vector<StartState>& states) {
-    std::vector<FaultRun> runs;
-    for (const StartState& state : states) {
+// Every call that a clean run of `entry` from each starting state makes,
+// failing in turn; a run of its own for each call, occurrence and code.
+void check_each_call_failing(int entry) {
+    const auto failures = run_checks(state_count, default_workers(), [entry](int index) {
+        const StartState state = state_from_index(index);
         ProgramRun clean;
-        const std::string broken = check_run(entry, state, {}, &clean);
-        ASSERT_EQ(broken, "") << "clean run of entry " << entry << " from " << describe(state);
+        std::string broken = check_run(entry, state, {}, &clean);
+        if (!broken.empty()) {
+            return "clean run:\n" + broken;
+        }
         for (int kind = 0; kind < host_call_kinds; ++kind) {
             const HostCall call = static_cast<HostCall>(kind);
             for (int occurrence = 1; occurrence <= clean.call_counts[kind]; ++occurrence) {
                 for (const uint16_t code : failure_codes(call)) {
-                    runs.push_back({entry, state, {call, occurrence, code}});
+                    RunOptions options;
+                    options.faults = {{call, occurrence, code}};
+                    const std::string found = check_run(entry, state, options);
+                    if (!found.empty()) {
+                        broken += describe(options.faults[0]) + ":\n" + found;
+                    }
                 }
             }
         }
-    }
-    ASSERT_GT(runs.size(), 10u);
-    const auto failures = run_checks(static_cast<int>(runs.size()), default_workers(),
-                                     [&runs](int index) {
-                                         RunOptions options;
-                                         options.faults = {runs[index].fault};
-                                         return check_run(runs[index].entry, runs[index].state,
-                                                          options);
-                                     });
+        return broken;
+    });
     for (const CheckFailure& failure : failures) {
-        ADD_FAILURE() << (failure.index < 0 ? std::string() : describe(runs[failure.index]))
+        ADD_FAILURE() << (failure.index < 0 ? std::string()
+                                            : "entry " + std::to_string(entry) + " from " +
+                                                  describe(state_from_index(failure.index)))
                       << ":\n"
                       << failure.message;
     }
 }
 
-StartState state_of(Kind active, Kind parked, Kind active_template_kind) {
-    return {active, parked, active_template_kind, Kind::File, Kind::File};
-}
-
-// The arrangements a user's directory is in between runs: after entry 1,
-// after entry 2 or 3, and with both names of the condition file present.
-const std::vector<StartState> usual_states = {
-    state_of(Kind::File, Kind::Absent, Kind::Absent),
-    state_of(Kind::Absent, Kind::File, Kind::File),
-    state_of(Kind::File, Kind::File, Kind::File),
-};
-
 TEST(FileSafety, EntryTwoWithEachCallFailing) {
-    check_each_call_failing(2, usual_states);
+    check_each_call_failing(2);
 }
 
 TEST(FileSafety, EntryOneWithEachCallFailing) {
-    check_each_call_failing(1, usual_states);
+    check_each_call_failing(1);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ bool same_stamp(long a, long b) {
 }  // namespace
 
 std::string broken_invariants(int entry, const StartState& state, const Snapshot& before,
-                              const Snapshot& after, const ProgramRun& run) {
+                              const Snapshot& after, const ProgramRun& run, bool stamp_required) {
     std::string broken;
     const auto fail = [&broken](const std::string& what) { broken += what + "\n"; };
 
@@ -147,7 +147,7 @@ std::string broken_invariants(int entry, const StartState& state, const Snapshot
             } else if (active->bytes != file_bytes(chosen)) {
                 fail(std::string("ready message, but EXHIBIT.TPL differs from ") +
                      model_names[chosen]);
-            } else if (!same_stamp(active->mtime, template_mtime)) {
+            } else if (stamp_required && !same_stamp(active->mtime, template_mtime)) {
                 fail(std::string("ready message, but EXHIBIT.TPL lacks the date and time of ") +
                      model_names[chosen]);
             }

@@ -20,8 +20,7 @@ const std::string condition =
 const std::string older_condition = std::string("OLDER CONDITIONS\r\n\0\xFF\r\n", 22);
 const std::string template_1 =
     "EXHIBIT 1: FIRREA statements and the environmental disclaimer\r\n" + all_bytes(false);
-const std::string template_2 =
-    "EXHIBIT 2: the environmental disclaimer only\r\n" + all_bytes(true);
+const std::string template_2 = "EXHIBIT 2: the environmental disclaimer only\r\n" + all_bytes(true);
 const std::string older_template = "AN ACTIVE TEMPLATE FROM AN EARLIER RUN\r\n";
 const std::string note = "A note the user keeps in a folder.\r\n";
 
@@ -65,7 +64,8 @@ const char not_removed[] = "THE ACTIVE TEMPLATE EXHIBIT.TPL COULD NOT BE REMOVED
 const char not_activated[] = "THE CONDITION FILE kepCERT.DAT COULD NOT BE ACTIVATED.";
 const char not_copied[] = "THE TEMPLATE COULD NOT BE COPIED TO EXHIBIT.TPL.";
 
-const std::string parking_tail = " kepcert.dat kepcert.bak \r";
+// run_command turns the trailing blank into a second CR.
+const std::string parking_tail = " kepcert.dat kepcert.bak\r";
 
 ScenarioRun entry(const char* digit, bool recorder = false) {
     return {std::string(digit) + "\r", recorder};
@@ -106,6 +106,11 @@ std::vector<Scenario> make_table() {
          .runs = {entry("1")},
          .after = {active(), {"EXHIBIT.TPL/NOTE.TXT", note}},
          .screen = expanded_ready()});
+    add({.name = "entry_1_condition_folder_is_no_condition",
+         .start = {{"kepCERT.DAT/NOTE.TXT", note}, active_template()},
+         .runs = {entry("1")},
+         .after = {{"kepCERT.DAT/NOTE.TXT", note}, active_template()},
+         .screen = message(reload_condition)});
     // The rename still runs; the template that stayed is then reported.
     add({.name = "entry_1_read_only_template",
          .start = {parked(), active_template(older_template, true)},
@@ -169,6 +174,11 @@ std::vector<Scenario> make_table() {
          .runs = {entry("2")},
          .after = {parked(), {"exhibit.1/NOTE.TXT", note}, exhibit_2, active_template()},
          .screen = message(reload_exhibits)});
+    add({.name = "entry_2_folder_in_place_of_active_template",
+         .start = {active(), exhibit_1, {"exhibit.tpl/NOTE.TXT", note}},
+         .runs = {entry("2")},
+         .after = {parked(), exhibit_1, {"exhibit.tpl/NOTE.TXT", note}},
+         .screen = message(not_copied)});
     add({.name = "entry_2_read_only_template",
          .start = {active(), exhibit_1, active_template(older_template, true)},
          .runs = {entry("2")},
@@ -198,6 +208,21 @@ bool same_start(const Scenario& a, const Scenario& b) {
 }
 
 }  // namespace
+
+Scenario with_read_only_ignored(const Scenario& scenario) {
+    Scenario writable = scenario;
+    for (ScenarioFile& file : writable.start) {
+        file.read_only = false;
+    }
+    if (scenario.name == "entry_1_read_only_template") {
+        writable.after = {active()};
+        writable.screen = expanded_ready();
+    } else if (scenario.name == "entry_2_read_only_template") {
+        writable.after = {parked(), exhibit_1, active_template(template_1)};
+        writable.screen = firrea_ready();
+    }
+    return writable;
+}
 
 const std::vector<Scenario>& scenario_table() {
     static const std::vector<Scenario> table = make_table();

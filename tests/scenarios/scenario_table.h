@@ -13,5 +13,10 @@ const std::vector<Scenario>& scenario_table();
 // The table, and entry 0 from every distinct starting state in it.
 std::vector<Scenario> all_scenarios();
 
+// The same case on a DOS whose file system ignores the read-only bit (the
+// FAT image driver of DOSBox 0.74 deletes, opens for writing and truncates
+// read-only files): the outcome a writable file gives.
+Scenario with_read_only_ignored(const Scenario& scenario);
+
 // One case of the table by name (it must be there).
 const Scenario& scenario_named(const char* name);

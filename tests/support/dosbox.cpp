@@ -46,8 +46,9 @@ void write_file(const fs::path& path, const std::string& bytes) {
 }
 
 std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    });
     return text;
 }
 
@@ -57,7 +58,8 @@ std::string two_digits(size_t number) {
 }
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    for (size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
     return text;
@@ -185,8 +187,8 @@ std::string make_image(const fs::path& image, const fs::path& stage,
             bytes += entry.file_size() + sector_bytes;
         }
     }
-    const int cylinders =
-        std::max(minimum_cylinders, static_cast<int>(bytes * 2 / cylinder_bytes) + minimum_cylinders);
+    const int cylinders = std::max(
+        minimum_cylinders, static_cast<int>(bytes * 2 / cylinder_bytes) + minimum_cylinders);
     if (cylinders > maximum_cylinders) {
         throw std::runtime_error("the cases do not fit a DOSBox disk image");
     }
@@ -214,7 +216,8 @@ std::string make_image(const fs::path& image, const fs::path& stage,
                 " --offset " + std::to_string(partition_start) + " " + image.string() + " " +
                 sectors_kib,
             log) != 0 ||
-        run(prefix + "mcopy -i " + mtools_image + " -s -Q " + stage.string() + "/* ::/", log) != 0) {
+        run(prefix + "mcopy -i " + mtools_image + " -s -Q " + stage.string() + "/* ::/", log) !=
+            0) {
         throw std::runtime_error("cannot make the disk image: " + read_file(log));
     }
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -229,9 +232,9 @@ std::string make_image(const fs::path& image, const fs::path& stage,
             }
         }
     }
-    return "IMGMOUNT C " + image.string() + " -t hdd -fs fat -size " + std::to_string(sector_bytes) +
-           "," + std::to_string(image_sectors_per_track) + "," + std::to_string(image_heads) + "," +
-           std::to_string(cylinders);
+    return "IMGMOUNT C " + image.string() + " -t hdd -fs fat -size " +
+           std::to_string(sector_bytes) + "," + std::to_string(image_sectors_per_track) + "," +
+           std::to_string(image_heads) + "," + std::to_string(cylinders);
 }
 
 void read_results(const fs::path& root, size_t count, DosboxRun* result) {
@@ -321,9 +324,9 @@ DosboxRun run_dosbox(const std::vector<DosboxCase>& cases, const DosboxOptions& 
     const fs::path image = root / "c.img";
     const std::string mtools_image =
         image.string() + "@@" + std::to_string(partition_start * sector_bytes);
-    const std::string mount_line =
-        options.image ? make_image(image, stage, cases, log, mtools_image)
-                      : "MOUNT C " + stage.string();
+    const std::string mount_line = options.image
+                                       ? make_image(image, stage, cases, log, mtools_image)
+                                       : "MOUNT C " + stage.string();
     write_file(root / "dosbox.conf", configuration(mount_line));
 
     const int status = run("cd " + root.string() + " && HOME=" + (root / "home").string() +

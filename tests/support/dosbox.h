@@ -58,9 +58,9 @@ struct DosboxOptions {
 };
 
 struct DosboxCaseResult {
-    bool completed = false;                 // the case's screen dump was written
-    int return_code = -1;                   // ERRORLEVEL after the last command
-    std::array<std::string, 25> screen;     // 80 bytes each, PC character set
+    bool completed = false;                   // the case's screen dump was written
+    int return_code = -1;                     // ERRORLEVEL after the last command
+    std::array<std::string, 25> screen;       // 80 bytes each, PC character set
     int cursor_row = -1, cursor_column = -1;  // from 0
     // Files of C:\CASEnn afterwards: path relative to it ("/" between
     // folders) to bytes. Directory mode gives the host names as DOSBox left
@@ -85,16 +85,16 @@ DosboxRun run_dosbox(const std::vector<DosboxCase>& cases, const DosboxOptions& 
 
 // In a test: skips it when DOSBox (or the image tools) is missing, but
 // fails it under CI=true, where every tool must be there.
-#define REQUIRE_DOSBOX(image)                                                    \
-    do {                                                                         \
-        if (!dosbox_available(image)) {                                          \
-            if (dosbox_required()) {                                             \
-                FAIL() << "dosbox" << ((image) ? ", mkfs.fat or mtools" : "")    \
-                       << " missing under CI=true";                              \
-            }                                                                    \
-            GTEST_SKIP() << "dosbox" << ((image) ? ", mkfs.fat or mtools" : "")  \
-                         << " not installed";                                    \
-        }                                                                        \
+#define REQUIRE_DOSBOX(image)                                                   \
+    do {                                                                        \
+        if (!dosbox_available(image)) {                                         \
+            if (dosbox_required()) {                                            \
+                FAIL() << "dosbox" << ((image) ? ", mkfs.fat or mtools" : "")   \
+                       << " missing under CI=true";                             \
+            }                                                                   \
+            GTEST_SKIP() << "dosbox" << ((image) ? ", mkfs.fat or mtools" : "") \
+                         << " not installed";                                   \
+        }                                                                       \
     } while (false)
 
 // True under CI=true.

@@ -26,8 +26,8 @@ struct RunOptions {
     // COMSPEC=Z:\COMMAND.COM.
     std::vector<std::string> environment;
     bool default_environment = true;
-    uint32_t arena_paragraphs = 0;  // 0: the platform's default
-    int timeout_seconds = 30;       // then the child is killed
+    uint32_t arena_paragraphs = 0;     // 0: the platform's default
+    int timeout_seconds = 30;          // then the child is killed
     std::vector<PlannedFault> faults;  // planned in the child, before the program starts
 };
 

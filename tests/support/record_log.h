@@ -20,13 +20,13 @@
 #include <vector>
 
 struct LaunchRecord {
-    std::string program;  // unescaped
-    int tail_length = -1;  // the length byte
-    std::string tail;      // bytes after the length byte, CR included
-    std::string first_fcb;   // 12 bytes
-    std::string second_fcb;  // 12 bytes
+    std::string program;                   // unescaped
+    int tail_length = -1;                  // the length byte
+    std::string tail;                      // bytes after the length byte, CR included
+    std::string first_fcb;                 // 12 bytes
+    std::string second_fcb;                // 12 bytes
     std::vector<std::string> environment;  // "NAME=value", in order
-    int largest_free_block = -1;  // paragraphs; -1 when not recorded
+    int largest_free_block = -1;           // paragraphs; -1 when not recorded
 };
 
 // Parses a whole log. Returns false, with a message naming the line, when

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -99,13 +100,17 @@ std::string file_differences(const std::map<std::string, std::string>& expected,
 std::string numbered_screen(const std::array<std::string, 25>& screen) {
     std::string text = "\n";
     for (size_t row = 0; row < screen.size(); ++row) {
-        text += (row < 9 ? " " : "") + std::to_string(row + 1) + "|" + printable(screen[row]) +
-                "|\n";
+        text +=
+            (row < 9 ? " " : "") + std::to_string(row + 1) + "|" + printable(screen[row]) + "|\n";
     }
     return text;
 }
 
 }  // namespace
+
+void PrintTo(const Scenario& scenario, std::ostream* out) {
+    *out << scenario.name;
+}
 
 bool is_recorder_file(const std::string& upper_path) {
     return upper_path == "RENAME.COM" || upper_path == "RECORD.LOG";
@@ -159,6 +164,17 @@ std::map<std::string, std::string> read_case_files(const std::string& folder,
     return files;
 }
 
+std::map<std::string, std::string> fold_names(const std::map<std::string, std::string>& files,
+                                              std::vector<std::string>* clashes) {
+    std::map<std::string, std::string> folded;
+    for (const auto& [path, bytes] : files) {
+        if (!folded.emplace(upper(path), bytes).second) {
+            clashes->push_back(upper(path));
+        }
+    }
+    return folded;
+}
+
 std::array<std::string, 25> expected_screen(const Scenario& scenario) {
     std::array<std::string, 25> screen;
     screen.fill(std::string(80, ' '));
@@ -188,8 +204,8 @@ void expect_outcome(const Scenario& scenario, const ScenarioOutcome& outcome) {
     EXPECT_EQ(file_differences(expected, actual), "") << "files afterwards";
 
     const std::array<std::string, 25> screen = expected_screen(scenario);
-    EXPECT_EQ(outcome.screen, screen) << "expected:" << numbered_screen(screen)
-                                      << "shown:" << numbered_screen(outcome.screen);
+    EXPECT_EQ(outcome.screen, screen)
+        << "expected:" << numbered_screen(screen) << "shown:" << numbered_screen(outcome.screen);
     if (outcome.cursor.has_value() && !scenario.screen.empty()) {
         int last_row = 0;
         for (const ScreenText& text : scenario.screen) {

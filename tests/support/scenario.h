@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include <array>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,7 +45,7 @@ struct Scenario {
     std::string name = {};  // letters, digits and "_": also the test's name
     std::vector<ScenarioFile> start = {};
     std::vector<ScenarioRun> runs = {};
-    bool no_comspec = false;                      // the environment has no COMSPEC
+    bool no_comspec = false;                   // the environment has no COMSPEC
     std::optional<HostFault> host_fault = {};  // planned before the last run
 
     // Every file afterwards (the recorder and its log aside); names are
@@ -61,17 +62,20 @@ struct Scenario {
     std::string stamp_source = {};
 };
 
+// gtest shows a scenario by its name.
+void PrintTo(const Scenario& scenario, std::ostream* out);
+
 // Every scenario ends with return code 0.
 constexpr int scenario_return_code = 0;
 
 // What a runner saw after the last run.
 struct ScenarioOutcome {
-    std::vector<int> return_codes;  // one per run the runner can tell
-    std::map<std::string, std::string> files;  // upper-case path to bytes
-    std::vector<std::string> name_clashes;     // two host names, one DOS name
-    std::array<std::string, 25> screen;        // 80 bytes a row
+    std::vector<int> return_codes;              // one per run the runner can tell
+    std::map<std::string, std::string> files;   // upper-case path to bytes
+    std::vector<std::string> name_clashes;      // two host names, one DOS name
+    std::array<std::string, 25> screen;         // 80 bytes a row
     std::optional<std::pair<int, int>> cursor;  // from 0, when the runner has it
-    std::optional<std::string> record_log;     // the recorder's log, when written
+    std::optional<std::string> record_log;      // the recorder's log, when written
 };
 
 // The name of a file the recorder brings or writes: not part of a case.
@@ -100,6 +104,10 @@ std::string read_host_file(const std::string& path);
 // host names that fold to one DOS name go to `clashes`.
 std::map<std::string, std::string> read_case_files(const std::string& folder,
                                                    std::vector<std::string>* clashes);
+
+// The same files by upper-case path, as DOS names them.
+std::map<std::string, std::string> fold_names(const std::map<std::string, std::string>& files,
+                                              std::vector<std::string>* clashes);
 
 // The 25 rows of 80 bytes that the scenario's screen texts make.
 std::array<std::string, 25> expected_screen(const Scenario& scenario);

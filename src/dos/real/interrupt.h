@@ -9,10 +9,7 @@
 [[gnu::always_inline]] inline DosResult dos_interrupt(uint16_t ax, uint16_t bx, uint16_t cx,
                                                       uint16_t dx) {
     bool carry;
-    asm volatile("int $0x21"
-                 : "=@ccc"(carry), "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
-                 :
-                 : "memory");
+    asm volatile("int $0x21" : "=@ccc"(carry), "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) : : "memory");
     return {carry, ax};
 }
 

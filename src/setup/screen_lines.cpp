@@ -1,10 +1,10 @@
-#include "setup/ready_lines.h"
+#include "setup/screen_lines.h"
 
 #include "common/text.h"
 #include "console/cursor.h"
 #include "console/writer.h"
 
-void show_ready_lines(const ReadyLine* lines, int count) {
+void show_lines(const ScreenLine* lines, int count) {
     put_text(clear_screen);
     for (int index = 0; index < count; ++index) {
         place_cursor(lines[index].row, "5");
