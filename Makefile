@@ -6,7 +6,7 @@ TEST_PACKAGES := dosbox tmux mtools dosfstools
 # Tools each package provides, to tell whether it is installed.
 TEST_TOOLS := dosbox tmux mcopy mkfs.fat
 
-.PHONY: all build dos run test packages bench clean
+.PHONY: all build dos run dos-run test packages bench clean
 
 all: build
 
@@ -21,6 +21,12 @@ dos: build
 run: build
 	@rm -rf $(BUILD)/run && cp -r examples/master $(BUILD)/run
 	@cd $(BUILD)/run && ../certmenu
+
+# CERTMENU.COM in a DOSBox window, on a fresh copy of the sample master
+# directory as drive C: (the program itself on D:).
+dos-run: build
+	@rm -rf $(BUILD)/dos-run && cp -r examples/master $(BUILD)/dos-run
+	@dosbox -c "mount c $(BUILD)/dos-run" -c "mount d $(BUILD)/dos" -c "c:" -c "d:certmenu"
 
 # Installs the test tools when missing and running as root; elsewhere the
 # tests that need them are skipped (but fail under CI=true).

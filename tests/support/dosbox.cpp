@@ -272,7 +272,9 @@ bool dosbox_required() {
 }
 
 bool dosbox_available(bool image) {
-    if (!tool_exists("dosbox") || !tool_exists("timeout")) {
+    const fs::path programs = CERTMENU_DOS_DIR;
+    if (!tool_exists("dosbox") || !tool_exists("timeout") ||
+        !fs::exists(programs / "CERTMENU.COM") || !fs::exists(programs / "SCRDUMP.COM")) {
         return false;
     }
     return !image || (tool_exists("mkfs.fat") && tool_exists("mcopy") && tool_exists("mattrib"));

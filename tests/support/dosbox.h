@@ -12,18 +12,29 @@
 // folder ends holding only the case's own files and what the program made.
 //
 // Keys. The standard case runs `C:\BIN\CERTMENU < C:\OUT\nn\KEYS.TXT`.
-// DOSBox 0.74 reads buffered input (INT 21h 0Ah) from a redirected file byte
-// by byte and echoes each byte to the screen as it is taken: the characters,
-// then the CR that ends the line as a carriage return alone (no line feed),
-// exactly as typed keys are echoed. Only CR ends a line: an LF is an ordinary
-// character, so "0\r\n1\r" gives the entries "0" and "\n1". Write every line
-// of `keys` ending in "\r" alone. At the end of the file DOSBox does not
-// return: the read waits for ever and the run is killed by the time limit.
-// So `keys` must hold a line for every prompt the case reaches.
+// How DOSBox 0.74 serves buffered input (INT 21h 0Ah) from a redirected
+// file: it takes the bytes one by one and echoes each to the screen as it
+// takes it, as it echoes typed keys: the characters, then the CR that ends
+// the line as a carriage return alone (no line feed). Only CR ends a line:
+// an LF is an ordinary character, so "0\r\n1\r" gives the entries "0" and
+// "\n1". Write every line of `keys` ending in "\r" alone. DOSBox never
+// returns from the call, and the run is killed at its time limit, when the
+// file ends before the CR, and also when a line is longer than the buffer
+// takes (maximum - 1 characters): the line then never ends. So `keys` must
+// hold a line, short enough, for every prompt the case reaches.
 //
 // After the program: its return code (ERRORLEVEL) goes to RC.TXT, then
 // SCRDUMP writes the screen, then C:\OUT\RECORD.LOG, which the recording
 // program appends to, is moved into the case's output folder.
+//
+// Other ways in which DOSBox 0.74 is not MS-DOS, met by these tests:
+// - set file date and time (5701h) reports success and changes nothing, so
+//   a file keeps the date and time of its last write;
+// - files DOS creates on an imgmount'ed image get date and time 0;
+// - the shell's FCB parsing leaves the drive byte 0 for a drive letter
+//   that names no drive;
+// - redirection on an IF line opens (and truncates) its file even when the
+//   condition is false.
 #pragma once
 
 #include <stdint.h>
@@ -63,9 +74,7 @@ struct DosboxCaseResult {
     std::array<std::string, 25> screen;       // 80 bytes each, PC character set
     int cursor_row = -1, cursor_column = -1;  // from 0
     // Files of C:\CASEnn afterwards: path relative to it ("/" between
-    // folders) to bytes. Directory mode gives the host names as DOSBox left
-    // them (files DOS created or renamed are in upper case); image mode
-    // gives the names in upper case.
+    // folders, names in upper case as DOS has them) to bytes.
     std::map<std::string, std::string> files;
     // Files of C:\OUT\nn other than KEYS.TXT, RC.TXT and SCREEN.DMP.
     std::map<std::string, std::string> outputs;
@@ -77,7 +86,8 @@ struct DosboxRun {
     std::vector<DosboxCaseResult> cases;
 };
 
-// Whether dosbox can be started (and, for image mode, mkfs.fat and mtools).
+// Whether dosbox can be started with the programs of the DOS build (and,
+// for image mode, mkfs.fat and mtools are there).
 bool dosbox_available(bool image = false);
 
 // Runs the cases in one DOSBox start. The programs come from build/dos.

@@ -1,0 +1,52 @@
+// place_cursor with any row and column text: a position on the screen puts
+// the cursor exactly there and writes nothing; any other leaves the cursor
+// on the 80 x 25 screen.
+#include <string.h>
+
+#include "console/cursor.h"
+#include "console/decimal.h"
+#include "console/writer.h"
+#include "dos/dos.h"
+#include "platform/controls.h"
+#include "support/fuzz_support.h"
+
+namespace {
+
+constexpr uint8_t start_row = 3;
+constexpr uint8_t start_column = 7;
+
+bool screen_blank() {
+    for (int row = 0; row < screen_rows; ++row) {
+        if (host_screen_row(row) != std::string(screen_columns, ' ')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_platform_once();
+    const std::vector<std::string> parts = split_input(data, size, 2);
+    const OwnedText row(parts[0]);
+    const OwnedText column(parts[1]);
+    host_reset_screen();
+    bios_set_cursor(start_row, start_column);
+    set_output_mode(OutputMode::Bios);
+
+    place_cursor(row.text(), column.text());
+
+    const ScreenModel& screen = host_screen();
+    FUZZ_CHECK(screen.cursor_row < screen_rows);
+    FUZZ_CHECK(screen.cursor_column < screen_columns);
+    const int32_t row_value = parse_long(row.text());
+    const int32_t column_value = parse_long(column.text());
+    if (row_value >= 1 && row_value <= screen_rows && column_value >= 1 &&
+        column_value <= screen_columns) {
+        FUZZ_CHECK(screen.cursor_row == row_value - 1);
+        FUZZ_CHECK(screen.cursor_column == column_value - 1);
+        FUZZ_CHECK(screen_blank());
+    }
+    return 0;
+}

@@ -1,0 +1,127 @@
+#include "support/fuzz_support.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/process.h"
+#include "dos/dos.h"
+#include "platform/controls.h"
+#include "platform/files.h"
+
+namespace {
+
+std::string fixture;
+
+void put_file(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
+    const int fd = open((fixture + "/" + path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        fuzz_check(false, "the fixture folder can be written");
+    }
+    close(fd);
+    chmod((fixture + "/" + path).c_str(), mode);
+}
+
+void put_folder(const std::string& path) {
+    mkdir((fixture + "/" + path).c_str(), 0755);
+}
+
+int remove_entry(const char* path, const struct stat*, int, FTW*) {
+    return remove(path);
+}
+
+void remove_fixture() {
+    if (!fixture.empty()) {
+        nftw(fixture.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+}
+
+}  // namespace
+
+void fuzz_platform_once() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    char* no_environment[] = {nullptr};
+    host_initialize(no_environment, "/nonexistent-drive-z");
+    host_set_terminal_display(false);
+    host_set_keyboard_input("");
+    host_set_environment({"PATH=", "COMSPEC=Z:\\COMMAND.COM"});
+    keep_environment_segment(far_read_word(program_segment(), psp_environment_offset));
+}
+
+const std::string& fuzz_fixture_folder() {
+    if (!fixture.empty()) {
+        return fixture;
+    }
+    char pattern[] = "/tmp/certmenu-fuzz-XXXXXX";
+    fuzz_check(mkdtemp(pattern) != nullptr, "a fixture folder can be made");
+    fixture = pattern;
+    atexit(remove_fixture);
+    put_file("EXHIBIT.1", "template 1\r\n");
+    put_file("EXHIBIT.2", "template 2\r\n");
+    put_file("KEPCERT.DAT", "conditions\r\n");
+    put_file("README", "no extension\r\n");
+    put_file("A.B", "a.b\r\n");
+    put_file("RO.TXT", "read-only\r\n", 0444);
+    put_file("lower.txt", "lower case host name\r\n");
+    put_file("long file name.text", "no DOS name\r\n");
+    put_folder("SUB");
+    put_file("SUB/A.TXT", "sub a\r\n");
+    put_file("SUB/B.TXT", "sub b\r\n");
+    put_folder("ONLYDIRS");
+    put_folder("ONLYDIRS/INNER");
+    put_file("ONLYDIRS/INNER/X.TXT", "inner x\r\n");
+    put_folder("OUT");
+    fuzz_check(chdir(fixture.c_str()) == 0, "the fixture folder is the current directory");
+    host_reset_files();
+    return fixture;
+}
+
+void fuzz_check(bool holds, const char* what) {
+    if (!holds) {
+        fprintf(stderr, "broken invariant: %s\n", what);
+        abort();
+    }
+}
+
+std::vector<std::string> split_input(const uint8_t* data, size_t size, size_t parts) {
+    std::vector<std::string> pieces(parts);
+    size_t piece = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0 && piece + 1 < parts) {
+            ++piece;
+        } else {
+            pieces[piece] += static_cast<char>(data[i]);
+        }
+    }
+    return pieces;
+}
+
+OwnedText::OwnedText(const std::string& text, size_t front)
+    : block_(new char[front + text.size() + 1]), front_(front), size_(front + text.size() + 1) {
+    memset(block_.get(), 0x5A, front);
+    memcpy(block_.get() + front, text.data(), text.size());
+    block_[front + text.size()] = 0;
+}
+
+std::string fuzz_upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+std::string bounded_string(const char* buffer, size_t size, const char* what) {
+    const void* end = memchr(buffer, 0, size);
+    fuzz_check(end != nullptr, what);
+    return std::string(buffer, static_cast<const char*>(end) - buffer);
+}

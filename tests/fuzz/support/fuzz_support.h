@@ -1,0 +1,59 @@
+// Shared by the fuzz targets: the host platform set up once per process,
+// inputs cut into texts that each live in a heap block of their own (so that
+// AddressSanitizer sees a read or write past their end), a small fixture
+// folder, and the check that ends a run when an invariant breaks.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Sets up the host platform for calls made in this process: no terminal,
+// an empty keyboard, the DOS environment PATH= and COMSPEC=Z:\COMMAND.COM,
+// kept as start-up keeps it. Runs once; later calls do nothing.
+void fuzz_platform_once();
+
+// The fixture folder, made once and made the current directory:
+//   EXHIBIT.1 EXHIBIT.2 KEPCERT.DAT README A.B RO.TXT (read-only)
+//   lower.txt, "long file name.text" (not a DOS name)
+//   SUB\A.TXT SUB\B.TXT, ONLYDIRS\INNER\X.TXT, OUT\ (empty)
+// It is removed when the process exits.
+const std::string& fuzz_fixture_folder();
+
+// Ends the run with the input when `holds` is false (libFuzzer reports the
+// abort and keeps the input as a crash).
+void fuzz_check(bool holds, const char* what);
+#define FUZZ_STRINGIFY(x) #x
+#define FUZZ_LINE(x) FUZZ_STRINGIFY(x)
+#define FUZZ_CHECK(condition) \
+    fuzz_check((condition), #condition " (" __FILE__ ":" FUZZ_LINE(__LINE__) ")")
+
+// The input cut at NUL bytes into at most `parts` pieces: the last piece
+// keeps any further NULs. Missing pieces are empty.
+std::vector<std::string> split_input(const uint8_t* data, size_t size, size_t parts);
+
+// A text in a heap block of exactly `front` free bytes, the text and its
+// NUL: nothing around it belongs to the block.
+class OwnedText {
+  public:
+    explicit OwnedText(const std::string& text, size_t front = 0);
+    char* text() { return block_.get() + front_; }
+    const char* text() const { return block_.get() + front_; }
+    char* block() { return block_.get(); }
+    size_t block_size() const { return size_; }
+
+  private:
+    std::unique_ptr<char[]> block_;
+    size_t front_;
+    size_t size_;
+};
+
+// a to z in upper case.
+std::string fuzz_upper(std::string text);
+
+// The NUL-terminated string in `buffer` when its NUL lies within `size`
+// bytes; fails the run otherwise.
+std::string bounded_string(const char* buffer, size_t size, const char* what);
