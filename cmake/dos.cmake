@@ -1,5 +1,6 @@
-# The DOS build: the machine's own g++ in 16-bit mode, linked by ld into a
-# flat .COM image at offset 100h.
+# The DOS build: the machine's own g++ in 16-bit mode, linked (through g++,
+# for the cross-object optimization) with a linker script into an ELF image
+# at offset 100h, from which objcopy makes the flat .COM.
 set(dos_output_dir ${CMAKE_BINARY_DIR}/dos)
 set(dos_linker_script ${CMAKE_SOURCE_DIR}/src/dos/real/com.ld)
 # For a small image: -mregparm=3 passes the first three arguments in
@@ -39,9 +40,9 @@ add_dos_objects(dos_core_base ${dos_core_base_sources})
 add_dos_objects(dos_setup ${dos_setup_sources})
 
 # add_dos_com(NAME OBJECT_LIBRARIES...): links the objects into NAME (a .COM
-# in build/dos, with NAME.map and NAME.elf beside it) and prints its size. The objects
-# are first checked for vtables, typeinfo and static constructors. The
-# target is NAME as a C identifier (CERTMENU.COM: CERTMENU_COM).
+# in build/dos, with NAME.map and NAME.elf beside it) and prints its size.
+# The objects are first checked for vtables, typeinfo and static
+# constructors. The target is NAME as a C identifier (CERTMENU_COM).
 function(add_dos_com name)
   set(output ${dos_output_dir}/${name})
   set(objects)

@@ -225,6 +225,11 @@ void check_launch() {
     DosResult result = launch_program("C:\\BIN\\SEAMTEST.COM", &block);
     check("launch", !result.failed, result.value);
     check("launch_keeps_stack", sentinel == 0x12345678 && block.environment == environment);
+    // Whether DOS put back the transfer address the program had selected
+    // (its own business, not the layer's): written as a note.
+    output_text(dos_get_transfer_address() == &record ? "dta_after_launch kept"
+                                                      : "dta_after_launch changed");
+    output_line_end();
     char copy[4] = {0, 0, 0, 0};
     memcpy(copy, "abc", 3);
     check("launch_keeps_segments",

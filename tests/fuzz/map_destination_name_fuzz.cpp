@@ -83,6 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (directory) {
+        if (has_any(parts[0], ".")) {
+            return 0;  // the dot would start the extension phase before the "\"
+        }
         expected = parts[0] + "\\" + name_part + (has_any(name_part, ".") ? "" : ".");
     } else {
         expected = written_name(parts[0]);

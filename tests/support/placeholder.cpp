@@ -1,1 +1,0 @@
-// Placeholder so that the support library is never empty.
