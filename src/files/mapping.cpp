@@ -2,7 +2,7 @@
 
 #include "common/text.h"
 #include "dos/dos.h"
-#include "files/path_text.h"
+#include "common/path_text.h"
 
 namespace {
 

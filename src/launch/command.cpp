@@ -1,5 +1,6 @@
 #include "launch/command.h"
 
+#include "common/path_text.h"
 #include "common/text.h"
 #include "dos/dos.h"
 #include "launch/environment.h"
@@ -22,17 +23,6 @@ constexpr uint8_t lower_case_offset = 'a' - 'A';
 char* counted_tail;
 // Offset in the environment of the next PATH element.
 uint16_t path_cursor;
-
-// The file-name part of a path: after its last backslash or colon.
-const char* file_name_part(const char* path) {
-    const char* part = path;
-    for (; *path != character_nul; ++path) {
-        if (*path == '\\' || *path == ':') {
-            part = path + 1;
-        }
-    }
-    return part;
-}
 
 const char* first_dot(const char* text) {
     while (*text != character_nul && *text != '.') {
@@ -79,7 +69,7 @@ bool build_interpreter_tail(const char* name, const char* tail) {
 
 bool try_launch(char* candidate) {
     point_launch_block(counted_tail);
-    const char* dot = first_dot(file_name_part(candidate));
+    const char* dot = first_dot(name_part(candidate));
     if (dot != nullptr) {
         // Batch files are the interpreter's to run.
         if (upcase(dot[1]) == 'B' && upcase(dot[2]) == 'A' && upcase(dot[3]) == 'T') {

@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(environment_char(value.offset) == '\0');
     if (!stop_in_entry) {
         // Stopped at the empty entry that ends the block.
-        const size_t end = entries.empty() ? 0 : entries.back().first + entries.back().second.size() + 1;
+        const size_t end =
+            entries.empty() ? 0 : entries.back().first + entries.back().second.size() + 1;
         FUZZ_CHECK(value.offset == end);
     }
     return 0;

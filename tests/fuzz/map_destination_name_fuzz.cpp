@@ -49,13 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> parts = split_input(data, size, 2);
     const OwnedText pattern(parts[0]);
     const OwnedText source(parts[1]);
-    const size_t name_start = parts[1].find_last_of(":\\") == std::string::npos
-                                  ? 0
-                                  : parts[1].find_last_of(":\\") + 1;
+    const size_t name_start =
+        parts[1].find_last_of(":\\") == std::string::npos ? 0 : parts[1].find_last_of(":\\") + 1;
     const std::string name_part = parts[1].substr(name_start);
     const bool plain = !has_any(parts[0], "?*:\\") && !parts[0].empty();
-    const bool directory = plain && parts[0].size() + 5 <= probe_area_size &&
-                           names_directory(pattern.text());
+    const bool directory =
+        plain && parts[0].size() + 5 <= probe_area_size && names_directory(pattern.text());
 
     // A search in progress: its record and the transfer address.
     dos_set_transfer_address(&search_state.find_record);

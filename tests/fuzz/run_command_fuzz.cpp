@@ -101,9 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (flags & 1) != 0 ? elements_of(path) : std::vector<std::string>();
     for (size_t i = 0; i < launches.size(); ++i) {
         const HostLaunch& launch = launches[i];
-        const bool interpreter = i + 1 == launches.size() &&
-                                 launch.tail.compare(0, 3 + name.size() + 1, "/C " + name + " ") == 0 &&
-                                 launch.path == comspec_path;
+        const bool interpreter =
+            i + 1 == launches.size() &&
+            launch.tail.compare(0, 3 + name.size() + 1, "/C " + name + " ") == 0 &&
+            launch.path == comspec_path;
         if (interpreter) {
             FUZZ_CHECK(launch.path.size() < interpreter_path_size);
             FUZZ_CHECK(!launch.path.empty());

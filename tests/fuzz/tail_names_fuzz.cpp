@@ -28,12 +28,13 @@ std::string expected_fcbs(const std::string& area) {
     size_t at = 0;
     for (int fcb = 0; fcb < 2; ++fcb) {
         std::string record(sizeof(Fcb), '\0');
-        record.replace(1, fcb_name_size + fcb_extension_size,
-                       fcb_name_size + fcb_extension_size, ' ');
+        record.replace(1, fcb_name_size + fcb_extension_size, fcb_name_size + fcb_extension_size,
+                       ' ');
         while (at < line.size() && line[at] == ' ') {
             ++at;
         }
-        const size_t end = line.find(' ', at) == std::string::npos ? line.size() : line.find(' ', at);
+        const size_t end =
+            line.find(' ', at) == std::string::npos ? line.size() : line.find(' ', at);
         std::string word = line.substr(at, end - at);
         at = end;
         if (word.size() >= 2 && word[1] == ':') {

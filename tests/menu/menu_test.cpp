@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/menu_screen.h"
 #include "support/program_run.h"
 
 namespace {
@@ -15,23 +16,6 @@ const std::string closing_line = "Type  kep  followed by the ENTER key to execut
 const std::string prompt = "Please enter your selection:";
 const std::string invalid_answer = " MUST ENTER   0,  1,  2,  OR  3   ";
 
-struct ScreenLine {
-    int row;  // from 0
-    std::string text;
-};
-
-// The menu's rows, 0-based, all at column 5 (index 4).
-const ScreenLine menu_lines[] = {
-    {4, "Enter  0   to EXIT to DOS."},
-    {6, "Enter  1   to print an expanded alternate certification form"},
-    {7, "           with 5 additional lines of text that include the"},
-    {8, "           contents of a user modifiable file (kepCERT.DAT)"},
-    {9, "           to be used as additional limiting condition(s)."},
-    {11, "Enter  2   to print the alternate certification with FIRREA"},
-    {12, "           statments and an Environmental Disclaimer."},
-    {14, "Enter  3   to print an alternate certification with an Environmental"},
-    {15, "           Disclaimer only (does not include the FIRREA statements)."},
-};
 
 std::string at_column(int column, const std::string& text) {
     std::string row(80, ' ');
@@ -61,7 +45,7 @@ TEST_F(MenuTest, InvalidEntryIsAnsweredBelowTheMenu) {
     ASSERT_TRUE(run.terminated);
     std::array<std::string, 25> expected;
     expected.fill(std::string(80, ' '));
-    for (const ScreenLine& line : menu_lines) {
+    for (const ExpectedLine& line : expected_menu_lines) {
         expected[line.row] = at_column(4, line.text);
     }
     expected[23] = at_column(9, invalid_answer);

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/menu_screen.h"
 #include "support/tmux.h"
 
 namespace {
@@ -46,22 +47,8 @@ TEST_F(TerminalTest, MenuAnswersAndLeavesTheTerminalUsable) {
                  "/certmenu; echo $? > rc; stty -g > after");
 
     ASSERT_TRUE(session.wait_for_text(21, 4, "Please enter your selection:")) << session.shown();
-    const struct {
-        int row;
-        const char* text;
-    } menu_lines[] = {
-        {4, "Enter  0   to EXIT to DOS."},
-        {6, "Enter  1   to print an expanded alternate certification form"},
-        {7, "           with 5 additional lines of text that include the"},
-        {8, "           contents of a user modifiable file (kepCERT.DAT)"},
-        {9, "           to be used as additional limiting condition(s)."},
-        {11, "Enter  2   to print the alternate certification with FIRREA"},
-        {12, "           statments and an Environmental Disclaimer."},
-        {14, "Enter  3   to print an alternate certification with an Environmental"},
-        {15, "           Disclaimer only (does not include the FIRREA statements)."},
-    };
     TmuxSession::Screen screen = session.capture();
-    for (const auto& line : menu_lines) {
+    for (const ExpectedLine& line : expected_menu_lines) {
         std::string expected(TmuxSession::columns, ' ');
         expected.replace(4, strlen(line.text), line.text);
         EXPECT_EQ(screen[line.row], expected) << "row " << line.row;

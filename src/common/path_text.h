@@ -1,4 +1,4 @@
-// What the file operations read from a DOS path: where its last component
+// What the program reads from a DOS path: where its last component
 // starts, and whether a part of it holds a wildcard.
 #pragma once
 
