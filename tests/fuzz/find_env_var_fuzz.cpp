@@ -33,12 +33,7 @@ bool names(const std::string& entry, const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool small_arena = false;
     fuzz_platform_once();
-    if (!small_arena) {
-        host_set_arena_paragraphs(0x1000);  // no need for 640 KiB each run
-        small_arena = true;
-    }
     // Up to the first NUL: the name; the rest: the block, closed by an empty
     // entry so that the search ends inside what the input gave.
     const std::vector<std::string> parts = split_input(data, size, 2);

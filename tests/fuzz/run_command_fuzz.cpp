@@ -11,6 +11,7 @@
 #include "dos/dos.h"
 #include "launch/command.h"
 #include "launch/interpreter.h"
+#include "launch/launch_record.h"
 #include "platform/controls.h"
 #include "platform/files.h"
 #include "support/fuzz_support.h"
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // spelt; then the name, PATH's value, COMSPEC's value and the tail.
     const uint8_t flags = data[0];
     std::vector<std::string> parts = split_input(data + 1, size - 1, 4);
-    parts[3].erase(std::remove(parts[3].begin(), parts[3].end(), '\0'), parts[3].end());
+    parts[3].resize(std::min(parts[3].size(), TailArea::text_capacity - 2));
     const std::string& name = parts[0];
     const std::string& path = parts[1];
     const std::string& comspec = parts[2];
@@ -87,37 +88,59 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host_reset_files();
 
     const OwnedText command(name);
-    OwnedText tail(parts[3] + "\r", 1);
-    run_command(command.text(), tail.text());
+    static TailArea tail;
+    run_command(command.text(), tail.set(parts[3] + "\r"));
 
     const std::vector<HostLaunch>& launches = host_launches();
     if (name.size() == 2 && name[1] == ':') {
         FUZZ_CHECK(launches.empty());
         return 0;
     }
+    // The tail as run_command prepares it: trailing blanks become CRs.
+    const std::string given = parts[3] + "\r";
+    const size_t counted = given.find('\r');
+    if (counted > tail_text_limit) {
+        FUZZ_CHECK(launches.empty());
+        return 0;
+    }
+    size_t kept = counted;
+    while (kept > 0 && given[kept - 1] == ' ') {
+        --kept;
+    }
+    std::string prepared = given;
+    std::fill(prepared.begin() + static_cast<long>(kept),
+              prepared.begin() + static_cast<long>(counted), '\r');
+
+    // Every candidate fails, so the interpreter comes last, whenever its
+    // path and its tail fit their buffers.
     const std::string comspec_path =
         (flags & 2) != 0 ? comspec.substr(0, comspec.find_first_of(" /")) : "";
+    const std::string interpreter_tail = "/C " + name + " " + prepared;
+    const bool interpreter = !comspec_path.empty() && comspec_path.size() < interpreter_path_size &&
+                             interpreter_tail.size() < candidate_path_size - 1;
+    size_t candidates = launches.size();
+    if (interpreter) {
+        FUZZ_CHECK(!launches.empty());
+        const HostLaunch& last = launches.back();
+        const std::string shown = interpreter_tail.substr(0, interpreter_tail.find('\r'));
+        FUZZ_CHECK(last.path == comspec_path);
+        FUZZ_CHECK(last.tail == shown);
+        FUZZ_CHECK(last.tail_length == shown.size());
+        --candidates;
+    }
     const std::vector<std::string> elements =
         (flags & 1) != 0 ? elements_of(path) : std::vector<std::string>();
-    for (size_t i = 0; i < launches.size(); ++i) {
-        const HostLaunch& launch = launches[i];
-        const bool interpreter =
-            i + 1 == launches.size() &&
-            launch.tail.compare(0, 3 + name.size() + 1, "/C " + name + " ") == 0 &&
-            launch.path == comspec_path;
-        if (interpreter) {
-            FUZZ_CHECK(launch.path.size() < interpreter_path_size);
-            FUZZ_CHECK(!launch.path.empty());
-        } else {
-            FUZZ_CHECK(launch.path.size() < candidate_path_size);
-            FUZZ_CHECK(is_candidate(launch.path, name, elements));
-        }
+    for (size_t i = 0; i < candidates; ++i) {
+        FUZZ_CHECK(launches[i].path.size() < candidate_path_size);
+        FUZZ_CHECK(is_candidate(launches[i].path, name, elements));
+        FUZZ_CHECK(launches[i].tail_length == kept);
+        FUZZ_CHECK(launches[i].tail == given.substr(0, kept));
     }
-    // A name that fits with its suffix is always tried in the current
+    // A plain name that fits with its suffix is tried in the current
     // directory first.
-    if (!launches.empty() && name.size() + 4 < candidate_path_size &&
-        name.find('.') == std::string::npos && name.find_first_of(":\\") == std::string::npos) {
-        FUZZ_CHECK(launches[0].path == name + ".com");
+    if (name.size() + 4 < candidate_path_size && name.find_first_of(".:\\") == std::string::npos) {
+        FUZZ_CHECK(candidates >= 2 && launches[0].path == name + ".com" &&
+                   launches[1].path == name + ".exe");
     }
     return 0;
 }

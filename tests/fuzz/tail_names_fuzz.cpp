@@ -67,16 +67,18 @@ void check_tail_names(const std::string& bytes) {
 void check_tail_preparation(std::string text) {
     // The argument text of a command line holds no NUL: it ends at CR, NUL.
     text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    text.resize(std::min(text.size(), TailArea::text_capacity - 2));
     const std::string given = text + "\r";
-    OwnedText tail(given, 1);
-    const std::string before(tail.block(), tail.block_size());
+    static TailArea tail;
+    char* const tail_text = tail.set(given);
+    const std::string before = tail.contents();
     host_reset_files();
-    run_command("rename", tail.text());
+    run_command("rename", tail_text);
 
     const size_t counted = count_to_cr(given.c_str());
     if (counted > tail_text_limit) {
         FUZZ_CHECK(host_launches().empty());
-        FUZZ_CHECK(std::string(tail.block(), tail.block_size()) == before);
+        FUZZ_CHECK(tail.contents() == before);
         return;
     }
     size_t kept = counted;
@@ -88,7 +90,7 @@ void check_tail_preparation(std::string text) {
     for (size_t i = kept; i < counted; ++i) {
         prepared[1 + i] = '\r';
     }
-    FUZZ_CHECK(std::string(tail.block(), tail.block_size()) == prepared);
+    FUZZ_CHECK(tail.contents() == prepared);
     // "rename.com" and "rename.exe" here, then the interpreter when its tail
     // ("/C rename " and the prepared text, CRs included) fits.
     const std::string interpreter_tail = "/C rename " + given;

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sanitizer/asan_interface.h>
+
 #include "common/process.h"
 #include "dos/dos.h"
 #include "platform/controls.h"
@@ -52,6 +54,9 @@ void fuzz_platform_once() {
     host_initialize(no_environment, "/nonexistent-drive-z");
     host_set_terminal_display(false);
     host_set_keyboard_input("");
+    // 64 KiB of conventional memory: enough for every call made here, and
+    // quick to lay out again when a target sets a new environment.
+    host_set_arena_paragraphs(0x1000);
     host_set_environment({"PATH=", "COMSPEC=Z:\\COMMAND.COM"});
     keep_environment_segment(far_read_word(program_segment(), psp_environment_offset));
 }
@@ -95,13 +100,24 @@ std::vector<std::string> split_input(const uint8_t* data, size_t size, size_t pa
     std::vector<std::string> pieces(parts);
     size_t piece = 0;
     for (size_t i = 0; i < size; ++i) {
-        if (data[i] == 0 && piece + 1 < parts) {
-            ++piece;
+        if (data[i] == 0) {
+            piece += piece + 1 < parts ? 1 : 0;
         } else {
             pieces[piece] += static_cast<char>(data[i]);
         }
     }
     return pieces;
+}
+
+char* TailArea::set(const std::string& text) {
+    fuzz_check(text.size() + 1 <= text_capacity, "the tail fits the tail area");
+    ASAN_UNPOISON_MEMORY_REGION(bytes_, sizeof bytes_);
+    bytes_[0] = 0x5A;
+    memcpy(bytes_ + 1, text.data(), text.size());
+    bytes_[1 + text.size()] = 0;
+    used_ = 1 + text.size() + 1;
+    ASAN_POISON_MEMORY_REGION(bytes_ + used_, sizeof bytes_ - used_);
+    return bytes_ + 1;
 }
 
 OwnedText::OwnedText(const std::string& text, size_t front)

@@ -31,8 +31,8 @@ void fuzz_check(bool holds, const char* what);
 #define FUZZ_CHECK(condition) \
     fuzz_check((condition), #condition " (" __FILE__ ":" FUZZ_LINE(__LINE__) ")")
 
-// The input cut at NUL bytes into at most `parts` pieces: the last piece
-// keeps any further NULs. Missing pieces are empty.
+// The input cut at NUL bytes into at most `parts` pieces; further NULs are
+// dropped, and missing pieces are empty.
 std::vector<std::string> split_input(const uint8_t* data, size_t size, size_t parts);
 
 // A text in a heap block of exactly `front` free bytes, the text and its
@@ -49,6 +49,25 @@ class OwnedText {
     std::unique_ptr<char[]> block_;
     size_t front_;
     size_t size_;
+};
+
+// A command tail with the free byte in front of it, always at one address:
+// the host platform gives every object the program hands to load and
+// execute a far address of its own, and has room for a few only. The bytes
+// after the tail's NUL are poisoned, so AddressSanitizer reports a read or
+// write past them as if the buffer ended there.
+class TailArea {
+  public:
+    static constexpr size_t text_capacity = 300;
+    // Writes the front byte, the text and a NUL; returns the text.
+    char* set(const std::string& text);
+    // The front byte, the text and its NUL as they are now.
+    std::string contents() const { return std::string(bytes_, used_); }
+    char front() const { return bytes_[0]; }
+
+  private:
+    char bytes_[1 + text_capacity];
+    size_t used_ = 0;
 };
 
 // a to z in upper case.
