@@ -14,18 +14,21 @@ constexpr char parked_name[] = "kepCERT.BAK";
 constexpr char active_name[] = "kepCERT.DAT";
 constexpr char active_template[] = "EXHIBIT.TPL";
 
-// Deletes every match of the active template. Files inside a directory of
-// that name are not the template and stay; a failed deletion is caught by
-// the check before the ready message.
-void remove_active_template() {
+// Deletes every match of the active template; false when DOS refused a
+// deletion. Files inside a directory of that name are not the template and
+// stay.
+bool remove_active_template() {
+    bool removed = true;
     if (!find_first_file(active_template)) {
-        return;
+        return removed;
     }
     do {
-        if (!search_state.from_directory_retry) {
-            dos_delete_file(search_state.result_path);
+        if (!search_state.from_directory_retry &&
+            dos_delete_file(search_state.result_path).failed) {
+            removed = false;
         }
     } while (find_next_file());
+    return removed;
 }
 
 constexpr ScreenLine ready_lines[] = {
@@ -40,12 +43,12 @@ void setup_expanded_form() {
     if (!file_present(parked_name) && !file_present("kepcert.dat")) {
         abort_reload("RELOAD MASTER DISK CONTAINING THE kepCERT.BAK FILE.");
     }
-    remove_active_template();
+    const bool template_removed = remove_active_template();
     if (!file_present(active_name)) {
         request_rename("RENAME", parked_name, active_name);
     }
     // The ready message only when the directory really is arranged.
-    if (file_present(active_template)) {
+    if (!template_removed || file_present(active_template)) {
         abort_reload("THE ACTIVE TEMPLATE EXHIBIT.TPL COULD NOT BE REMOVED.");
     }
     if (!file_present(active_name)) {
