@@ -55,3 +55,40 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# --- Robustness: the fuzz targets and the sanitizer build ---
+# Each in a build folder of its own; clang++ builds the fuzz targets.
+FUZZ_BUILD     ?= $(BUILD)/fuzz
+SANITIZE_BUILD ?= $(BUILD)/sanitize
+# Long runs: each target until it has run FUZZ_RUNS inputs, or at most
+# FUZZ_SECONDS; short runs (CI): FUZZ_SHORT_SECONDS each, from the corpus.
+FUZZ_RUNS          ?= 10000000
+FUZZ_SECONDS       ?= 3600
+FUZZ_SHORT_SECONDS ?= 5
+
+# Without clang++ the fuzz targets are skipped, except under CI=true.
+fuzz-build:
+	@if ! command -v clang++ >/dev/null; then \
+	  echo "clang++ is missing (install clang): the fuzz targets cannot be built"; \
+	  [ "$$CI" != true ] || exit 1; \
+	else \
+	  cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCERTMENU_DOS=OFF \
+	    -DCERTMENU_FUZZ=ON $(CMAKE_ARGS) >/dev/null && \
+	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets; \
+	fi
+
+fuzz: fuzz-build
+	@if [ -d $(FUZZ_BUILD)/fuzz ]; then \
+	  tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_RUNS) $(JOBS) keep; \
+	fi
+
+fuzz-short: fuzz-build
+	@if [ -d $(FUZZ_BUILD)/fuzz ]; then \
+	  tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SHORT_SECONDS) -1 $(JOBS) fresh; \
+	fi
+
+# Every host test again, built with AddressSanitizer and UBSan.
+test-sanitize: packages
+	@cmake -S . -B $(SANITIZE_BUILD) -DCERTMENU_SANITIZE=ON -DCERTMENU_DOS=OFF $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)

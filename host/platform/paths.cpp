@@ -11,7 +11,9 @@
 namespace {
 
 std::string drive_z_folder;
-// Select disk accepts any drive number; only C: and Z: lead anywhere.
+// Select disk takes A: and B:, which DOS always has (the host has no files
+// there), C:, and Z: once its folder is set; for any other drive it leaves
+// the default drive as it was, as DOS does.
 uint8_t current_drive = dos_drive_c;
 
 bool is_device_name(const std::string& component, const char* device) {
@@ -53,7 +55,9 @@ void host_reset_files() {
 }
 
 void dos_select_disk(uint8_t drive) {
-    current_drive = drive;
+    if (drive <= dos_drive_c || (drive == dos_drive_z && !drive_z_folder.empty())) {
+        current_drive = drive;
+    }
 }
 
 DosDrives host_drives() {

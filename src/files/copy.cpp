@@ -29,7 +29,9 @@ bool obtain_buffer(CopyBuffer* buffer) {
             report_dos_error(error_insufficient_memory);
             return false;
         }
-        paragraphs = largest;
+        // Never more than 0FFFh: a byte count of 1000h paragraphs or more
+        // would wrap in 16 bits, down to nothing for 1000h.
+        paragraphs = largest < buffer_paragraphs ? largest : buffer_paragraphs;
         block = dos_allocate_memory(paragraphs, &largest);
     }
     if (block.failed) {

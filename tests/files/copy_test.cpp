@@ -199,6 +199,20 @@ TEST_F(CopyFile, MemoryFailuresAreReportedAndNoFileIsTouched) {
     }
 }
 
+// A refusal that names a largest block of 1000h paragraphs or more: the
+// buffer stays at 0FFFh paragraphs, whose byte count fits in 16 bits.
+TEST_F(CopyFile, LargestBlockAfterARefusalIsTakenUpTo0FFFhParagraphs) {
+    leave_free(0x1000);
+    const std::string bytes(70000, 'b');
+    put_stamped("SOURCE.TXT", bytes, source_stamp);
+    host_clear_faults();
+    host_fail_call(HostCall::Allocate, 1, 8);
+    EXPECT_TRUE(copy_file("SOURCE.TXT", "DEST.TXT", CopyMode::Always));
+    EXPECT_EQ(content("DEST.TXT"), bytes);
+    EXPECT_EQ(host_call_count(HostCall::Read), 3);  // 65,520 bytes, the rest, then 0
+    expect_clean_end();
+}
+
 TEST_F(CopyFile, RefusedReleaseIsReportedAfterACompletedCopy) {
     put_stamped("SOURCE.TXT", "source", source_stamp);
     host_fail_call(HostCall::Release, 1, 9);

@@ -32,6 +32,8 @@ inline std::vector<MappingCase> mapping_cases() {
         {"*.*", "NOEXT", false, "NOEXT."},
         {"*X", "A.B", false, "A.X"},
         {"????????.TPL", "AB.1", false, "AB      .TPL"},
+        // Plain characters take a source character's place in both phases.
+        {"AB?.?Y?", "WXYZ.QR", false, "ABY.QY "},
         {"B:", "C:\\X\\A.B", false, "B:A.B"},
         {"B:\\", "C:\\X\\A.B", false, "B:\\A.B"},
         // An existing directory receives the source under its own name.

@@ -165,9 +165,14 @@ TEST_F(Search, SeveralRecordsSearchAtOnce) {
 TEST_F(Search, DefaultDriveDecidesWhereRelativePathsLead) {
     dos_select_disk(25);  // Z:, the platform's own programs
     EXPECT_EQ(search("COMMAND.COM", 0).names, std::vector<std::string>{"COMMAND.COM"});
-    dos_select_disk(0);  // A: is no drive of the host
-    EXPECT_EQ(search("*.*", 0).error, 15);
+    EXPECT_EQ(search("EXHIBIT.1", 0).error, 18);
     EXPECT_EQ(search("C:EXHIBIT.1", 0).names, std::vector<std::string>{"EXHIBIT.1"});
+    // D: is no drive at all: DOS keeps the default drive it had. A: is
+    // always a drive of DOS, but the host has no files on it.
+    dos_select_disk(3);
+    EXPECT_EQ(search("COMMAND.COM", 0).names, std::vector<std::string>{"COMMAND.COM"});
+    dos_select_disk(0);
+    EXPECT_EQ(search("*.*", 0).error, 15);
     dos_select_disk(2);
     EXPECT_EQ(search("EXHIBIT.1", 0).names, std::vector<std::string>{"EXHIBIT.1"});
 }

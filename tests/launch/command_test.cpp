@@ -107,11 +107,14 @@ TEST_F(Command, InterpreterReturnCodeIsRecorded) {
     EXPECT_EQ(last_return_code(), 0x0105);
 }
 
+// Select disk leaves the default drive alone for a drive that is not there
+// (here anything but A:, B:, C: and Z:), as DOS does.
 TEST_F(Command, LetterAndColonSelectsTheDriveAndLaunchesNothing) {
     const struct {
         const char* name;
         uint8_t drive;
-    } cases[] = {{"a:", 0}, {"C:", 2}, {"z:", 25}, {"Z:", 25}, {"[:", 26}};
+    } cases[] = {{"z:", 25}, {"a:", 0}, {"C:", 2}, {"Z:", 25},
+                 {"b:", 1},  {"d:", 1}, {"c:", 2}, {"[:", 2}};
     for (const auto& test : cases) {
         TailBuffer tail(" A B \r");
         run_command(test.name, tail.text());

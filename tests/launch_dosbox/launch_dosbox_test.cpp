@@ -29,6 +29,7 @@ enum Case {
     ComspecSlashes,
     NoComspec,
     InterpreterTail,
+    DriveChange,
     case_count,
 };
 
@@ -107,6 +108,14 @@ class LaunchInDosbox : public ::testing::Test {
         cases[InterpreterTail].environment = {"COMSPEC=C:\\CASE0" +
                                               std::to_string(InterpreterTail + 1) + "\\CMD.COM"};
         driver(&cases[InterpreterTail], "RENAME kepCERT.BAK kepCERT.DAT \r\n");
+
+        // D: is not mounted: the drive stays C: and the rename is made. A:
+        // is always a drive of DOS: it becomes the default and the rename
+        // finds nothing there. The last line goes back to C:.
+        write_bytes(folder(DriveChange) / "A.TXT", "first");
+        cases[DriveChange].folder = folder(DriveChange);
+        driver(&cases[DriveChange],
+               "D: \r\nRENAME A.TXT B.TXT \r\nA: \r\nRENAME B.TXT C.TXT \r\nC: \r\n");
 
         run_ = std::make_unique<DosboxRun>(run_dosbox(cases));
     }
@@ -224,6 +233,19 @@ TEST_F(LaunchInDosbox, ComspecPathEndsAtABlankOrSlash) {
             EXPECT_TRUE(screen_blank(run)) << test.number;
         }
     }
+}
+
+// A letter and colon only selects the drive: the tail is left as it was,
+// its length byte included, and no return code is recorded.
+TEST_F(LaunchInDosbox, DriveChangeKeepsTheDefaultDriveWhenThereIsNone) {
+    const DosboxCaseResult& change = result(DriveChange);
+    EXPECT_EQ(change.files, (std::map<std::string, std::string>{{"B.TXT", "first"}}));
+    EXPECT_EQ(output(DriveChange, "RUN.TXT"),
+              "C D:\r\nT 00 %20%0D\r\nR 0000\r\n"
+              "C RENAME\r\nT 0C %20A.TXT%20B.TXT%0D%0D\r\nR 0000\r\n"
+              "C A:\r\nT 0C %20%0D\r\nR 0000\r\n"
+              "C RENAME\r\nT 0C %20B.TXT%20C.TXT%0D%0D\r\nR 0000\r\n"
+              "C C:\r\nT 0C %20%0D\r\nR 0000\r\n");
 }
 
 }  // namespace

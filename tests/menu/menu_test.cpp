@@ -16,7 +16,6 @@ const std::string closing_line = "Type  kep  followed by the ENTER key to execut
 const std::string prompt = "Please enter your selection:";
 const std::string invalid_answer = " MUST ENTER   0,  1,  2,  OR  3   ";
 
-
 std::string at_column(int column, const std::string& text) {
     std::string row(80, ' ');
     row.replace(static_cast<size_t>(column), text.size(), text);
@@ -40,20 +39,36 @@ class MenuTest : public ::testing::Test {
 };
 
 TEST_F(MenuTest, InvalidEntryIsAnsweredBelowTheMenu) {
-    // The input ends at the second prompt, as Ctrl-C would end it.
-    const ProgramRun run = run_program(folder_, "5\r");
-    ASSERT_TRUE(run.terminated);
+    struct Case {
+        std::string keys;
+        // Row 22 after the prompt. The input ends at the next prompt, as
+        // Ctrl-C would end it, and DOS shows ^C over the last echo.
+        std::string after_prompt;
+    };
+    const Case cases[] = {
+        // The whole line is compared: no blanks trimmed, no number read.
+        {"5\r", "^C"},
+        {"00\r", "^C"},
+        {"0 \r", "^C"},
+        {" 0\r", "^C"},
+        {"a\r", "^C"},
+        {"\r", "^C"},
+        // Nothing is blanked between attempts: the longer first entry stays
+        // visible behind the second.
+        {"12345\r6\r", "^C345"},
+    };
     std::array<std::string, 25> expected;
     expected.fill(std::string(80, ' '));
     for (const ExpectedLine& line : expected_menu_lines) {
         expected[line.row] = at_column(4, line.text);
     }
     expected[23] = at_column(9, invalid_answer);
-    for (int row = 0; row < 25; ++row) {
-        if (row == 21) {
-            // The prompt again, then whatever ended the run.
-            EXPECT_EQ(run.screen[row].substr(0, 4 + prompt.size()), "    " + prompt);
-        } else {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.keys));
+        const ProgramRun run = run_program(folder_, c.keys);
+        ASSERT_TRUE(run.terminated);
+        expected[21] = at_column(4, prompt + c.after_prompt);
+        for (int row = 0; row < 25; ++row) {
             EXPECT_EQ(run.screen[row], expected[row]) << "row " << row;
         }
     }
@@ -86,15 +101,20 @@ TEST_F(MenuTest, EntryZeroLeavesTheClosingLineAloneAtTheTop) {
 }
 
 TEST_F(MenuTest, LineOf127CharactersIsTakenWhole) {
-    const ProgramRun run = run_program(folder_, std::string(127, 'x') + "\r");
-    ASSERT_TRUE(run.terminated);
-    EXPECT_EQ(run.bells, 0);
-    // The echo runs from after the prompt to the end of row 22 and on
-    // through row 23 but its last column; the answer follows at row 24.
-    const size_t prompt_end = 4 + prompt.size();
-    EXPECT_EQ(run.screen[21].substr(prompt_end + 2), std::string(80 - prompt_end - 2, 'x'));
-    EXPECT_EQ(run.screen[22], std::string(79, 'x') + " ");
-    EXPECT_EQ(run.screen[23], at_column(9, invalid_answer));
+    // DOS takes 127 characters and rings the bell at a 128th: the buffers
+    // hold the longest line and no more.
+    for (const int typed : {127, 128}) {
+        SCOPED_TRACE(typed);
+        const ProgramRun run = run_program(folder_, std::string(typed, 'x') + "\r");
+        ASSERT_TRUE(run.terminated);
+        EXPECT_EQ(run.bells, typed - 127);
+        // The echo runs from after the prompt to the end of row 22 and on
+        // through row 23 but its last column; the answer follows at row 24.
+        const size_t prompt_end = 4 + prompt.size();
+        EXPECT_EQ(run.screen[21].substr(prompt_end + 2), std::string(80 - prompt_end - 2, 'x'));
+        EXPECT_EQ(run.screen[22], std::string(79, 'x') + " ");
+        EXPECT_EQ(run.screen[23], at_column(9, invalid_answer));
+    }
 }
 
 TEST_F(MenuTest, EntriesOneToThreeEndWithTheClosingLineAtRow20) {

@@ -66,6 +66,7 @@ const char not_copied[] = "THE TEMPLATE COULD NOT BE COPIED TO EXHIBIT.TPL.";
 
 // run_command turns the trailing blank into a second CR.
 const std::string parking_tail = " kepcert.dat kepcert.bak\r";
+const std::string activation_tail = " kepCERT.BAK kepCERT.DAT\r";
 
 ScenarioRun entry(const char* digit, bool recorder = false) {
     return {std::string(digit) + "\r", recorder};
@@ -123,6 +124,14 @@ std::vector<Scenario> make_table() {
          .no_comspec = true,
          .after = {parked()},
          .screen = message(not_activated)});
+    // A RENAME that reports nothing and renames nothing: the request it got,
+    // the template removed all the same, and no ready message.
+    add({.name = "entry_1_rename_without_effect",
+         .start = {parked(), active_template()},
+         .runs = {entry("1", true)},
+         .after = {parked()},
+         .screen = message(not_activated),
+         .renames = {activation_tail}});
     add({.name = "entry_1_after_invalid_entries",
          .start = {parked(), active_template()},
          .runs = {{"00\r 1\r1 \rx\r\r1\r"}},

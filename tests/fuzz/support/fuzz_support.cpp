@@ -92,6 +92,7 @@ const std::string& fuzz_fixture_folder() {
 void fuzz_check(bool holds, const char* what) {
     if (!holds) {
         fprintf(stderr, "broken invariant: %s\n", what);
+        remove_fixture();  // abort skips the atexit handlers
         abort();
     }
 }
