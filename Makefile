@@ -6,7 +6,7 @@ TEST_PACKAGES := dosbox tmux mtools dosfstools
 # Tools each package provides, to tell whether it is installed.
 TEST_TOOLS := dosbox tmux mcopy mkfs.fat
 
-.PHONY: all build dos run dos-run test packages bench clean
+.PHONY: all build dos run dos-run test packages bench clean fuzz fuzz-build fuzz-short test-sanitize
 
 all: build
 
@@ -41,8 +41,12 @@ packages:
 	  fi; \
 	fi
 
+# Every test of both builds, then the host tests again under the sanitizers,
+# then a short run of each fuzz target from its saved corpus.
 test: packages build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-sanitize
+	@$(MAKE) --no-print-directory fuzz-short
 
 # Figures, not tests: copy throughput, the size of CERTMENU.COM, the memory it
 # keeps while a child runs (DOSBox), and a whole run of entry 2.
