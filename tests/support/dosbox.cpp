@@ -267,8 +267,10 @@ void read_results(const fs::path& root, size_t count, DosboxRun* result) {
 }  // namespace
 
 bool dosbox_required() {
+    // A build without the DOS programs (the sanitizer build) has nothing to
+    // run in DOSBox: its DOSBox tests skip even under CI.
     const char* ci = getenv("CI");
-    return ci != nullptr && std::string(ci) == "true";
+    return CERTMENU_DOS_BUILD && ci != nullptr && std::string(ci) == "true";
 }
 
 bool dosbox_available(bool image) {
