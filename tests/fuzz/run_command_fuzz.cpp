@@ -18,10 +18,6 @@
 
 namespace {
 
-uint16_t refuse_every_launch(const HostLaunch&, uint16_t*) {
-    return 2;  // file not found
-}
-
 std::vector<std::string> elements_of(const std::string& path) {
     std::vector<std::string> elements;
     size_t at = 0;
@@ -96,26 +92,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(launches.empty());
         return 0;
     }
-    // The tail as run_command prepares it: trailing blanks become CRs.
     const std::string given = parts[3] + "\r";
-    const size_t counted = given.find('\r');
-    if (counted > tail_text_limit) {
+    const PreparedTail prepared = prepare_tail(given);
+    if (prepared.counted > tail_text_limit) {
         FUZZ_CHECK(launches.empty());
         return 0;
     }
-    size_t kept = counted;
-    while (kept > 0 && given[kept - 1] == ' ') {
-        --kept;
-    }
-    std::string prepared = given;
-    std::fill(prepared.begin() + static_cast<long>(kept),
-              prepared.begin() + static_cast<long>(counted), '\r');
+    const size_t kept = prepared.kept;
 
     // Every candidate fails, so the interpreter comes last, whenever its
     // path and its tail fit their buffers.
     const std::string comspec_path =
         (flags & 2) != 0 ? comspec.substr(0, comspec.find_first_of(" /")) : "";
-    const std::string interpreter_tail = "/C " + name + " " + prepared;
+    const std::string interpreter_tail = "/C " + name + " " + prepared.text;
     const bool interpreter = !comspec_path.empty() && comspec_path.size() < interpreter_path_size &&
                              interpreter_tail.size() < candidate_path_size - 1;
     size_t candidates = launches.size();

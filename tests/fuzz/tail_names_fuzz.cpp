@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "common/text.h"
 #include "launch/command.h"
 #include "launch/launch_record.h"
 #include "platform/controls.h"
@@ -13,10 +12,6 @@
 #include "support/fuzz_support.h"
 
 namespace {
-
-uint16_t refuse_every_launch(const HostLaunch&, uint16_t*) {
-    return 2;  // file not found
-}
 
 // FCB 1 and FCB 2 as the words of the tail would fill them: the text up to
 // its first CR, folded to upper case, split at blanks; a word whose second
@@ -75,25 +70,20 @@ void check_tail_preparation(std::string text) {
     host_reset_files();
     run_command("rename", tail_text);
 
-    const size_t counted = count_to_cr(given.c_str());
-    if (counted > tail_text_limit) {
+    const PreparedTail prepared = prepare_tail(given);
+    if (prepared.counted > tail_text_limit) {
         FUZZ_CHECK(host_launches().empty());
         FUZZ_CHECK(tail.contents() == before);
         return;
     }
-    size_t kept = counted;
-    while (kept > 0 && given[kept - 1] == ' ') {
-        --kept;
-    }
-    std::string prepared = before;
-    prepared[0] = static_cast<char>(kept);
-    for (size_t i = kept; i < counted; ++i) {
-        prepared[1 + i] = '\r';
-    }
-    FUZZ_CHECK(tail.contents() == prepared);
+    const size_t kept = prepared.kept;
+    std::string after = before;
+    after[0] = static_cast<char>(kept);
+    after.replace(1, given.size(), prepared.text);
+    FUZZ_CHECK(tail.contents() == after);
     // "rename.com" and "rename.exe" here, then the interpreter when its tail
     // ("/C rename " and the prepared text, CRs included) fits.
-    const std::string interpreter_tail = "/C rename " + given;
+    const std::string interpreter_tail = "/C rename " + prepared.text;
     const bool interpreter_fits = interpreter_tail.size() < candidate_path_size - 1;
     FUZZ_CHECK(host_launches().size() == (interpreter_fits ? 3u : 2u));
     for (const HostLaunch& launch : host_launches()) {

@@ -15,13 +15,7 @@ const std::vector<std::string> ready_lines[] = {
 };
 
 std::string key(int name) {
-    std::string text = model_names[name];
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
+    return snapshot_key(model_names[name]);
 }
 
 const Entry* find(const Snapshot& snapshot, const std::string& path) {

@@ -43,15 +43,6 @@ std::string inside_bytes(int name) {
 
 namespace {
 
-std::string upper_case(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
-
 void write_file(const std::string& path, const std::string& bytes, mode_t mode, long mtime) {
     std::ofstream(path, std::ios::binary) << bytes;
     if (mtime != 0) {
@@ -90,7 +81,7 @@ void add_entries(const std::string& folder, const std::string& relative, Snapsho
         if (!entry.directory) {
             entry.bytes = read_file(folder + path);
         }
-        const std::string key = upper_case(path.substr(1));
+        const std::string key = snapshot_key(path.substr(1));
         snapshot->collided = snapshot->collided || snapshot->entries.count(key) != 0;
         snapshot->entries[key] = entry;
         if (entry.directory) {
@@ -131,6 +122,15 @@ Snapshot take_snapshot(const std::string& folder) {
     Snapshot snapshot;
     add_entries(folder, "", &snapshot);
     return snapshot;
+}
+
+std::string snapshot_key(std::string path) {
+    for (char& c : path) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return path;
 }
 
 std::string make_folder() {

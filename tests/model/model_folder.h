@@ -50,6 +50,8 @@ struct Snapshot {
     bool collided = false;
 };
 Snapshot take_snapshot(const std::string& folder);
+// The snapshot's key for a relative path: a to z in upper case.
+std::string snapshot_key(std::string path);
 
 // A fresh empty folder under /tmp, and its removal with all it holds.
 std::string make_folder();

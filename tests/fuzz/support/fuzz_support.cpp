@@ -128,6 +128,19 @@ OwnedText::OwnedText(const std::string& text, size_t front)
     block_[front + text.size()] = 0;
 }
 
+PreparedTail prepare_tail(const std::string& given) {
+    PreparedTail tail{given.find('\r'), 0, given};
+    tail.kept = tail.counted;
+    while (tail.kept > 0 && given[tail.kept - 1] == ' ') {
+        tail.text[--tail.kept] = '\r';
+    }
+    return tail;
+}
+
+uint16_t refuse_every_launch(const HostLaunch&, uint16_t*) {
+    return 2;  // file not found
+}
+
 std::string fuzz_upper(std::string text) {
     for (char& c : text) {
         if (c >= 'a' && c <= 'z') {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls.h"
+
 // Sets up the host platform for calls made in this process: no terminal,
 // an empty keyboard, the DOS environment PATH= and COMSPEC=Z:\COMMAND.COM,
 // kept as start-up keeps it. Runs once; later calls do nothing.
@@ -69,6 +71,17 @@ class TailArea {
     char bytes_[1 + text_capacity];
     size_t used_ = 0;
 };
+
+// A CR-ended tail text as run_command prepares it in place.
+struct PreparedTail {
+    size_t counted;    // characters before the first CR
+    size_t kept;       // the length byte: those less the trailing blanks
+    std::string text;  // the trailing blanks turned into CRs
+};
+PreparedTail prepare_tail(const std::string& given);
+
+// A launch hook that starts nothing: every program is not found.
+uint16_t refuse_every_launch(const HostLaunch& launch, uint16_t* return_code);
 
 // a to z in upper case.
 std::string fuzz_upper(std::string text);
