@@ -2,9 +2,9 @@
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
-TEST_PACKAGES := dosbox tmux mtools dosfstools
+TEST_PACKAGES := dosbox tmux mtools dosfstools clang libclang-rt-14-dev
 # Tools each package provides, to tell whether it is installed.
-TEST_TOOLS := dosbox tmux mcopy mkfs.fat
+TEST_TOOLS := dosbox tmux mcopy mkfs.fat clang++
 
 .PHONY: all build dos run dos-run test packages bench clean fuzz fuzz-build fuzz-short test-sanitize
 
