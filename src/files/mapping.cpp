@@ -1,8 +1,8 @@
 #include "files/mapping.h"
 
+#include "common/path_text.h"
 #include "common/text.h"
 #include "dos/dos.h"
-#include "common/path_text.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Throughput of copy_file on the host platform against cp(1), for the same
 // 64 MiB file in the same run. Prints both figures; not a test.
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -64,7 +64,7 @@ int main() {
     const int kept = (free_alone - waiting) * bytes_per_paragraph;
     printf("dos memory: largest free block %d bytes alone, %d bytes under CERTMENU\n",
            free_alone * bytes_per_paragraph, waiting * bytes_per_paragraph);
-    printf("dos memory: kept while a child runs %d bytes (%.1f KiB, target at most 12 KiB)\n",
-           kept, kept / 1024.0);
+    printf("dos memory: kept while a child runs %d bytes (%.1f KiB, target at most 12 KiB)\n", kept,
+           kept / 1024.0);
     return 0;
 }
