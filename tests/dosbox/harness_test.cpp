@@ -7,7 +7,7 @@
 
 #include "dos/dos.h"
 #include "support/dosbox.h"
-#include "temporary_folder.h"
+#include "support/temporary_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 
 #include "support/dosbox.h"
 #include "support/program_run.h"
-#include "temporary_folder.h"
+#include "support/temporary_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 
 #include "files/copy.h"
 #include "files/dos_error.h"
-#include "host_files/host_folder.h"
+#include "support/host_folder.h"
 #include "platform/memory.h"
 #include "platform/stamps.h"
 

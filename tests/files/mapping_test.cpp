@@ -1,7 +1,7 @@
 // Destination-name mapping on the host platform: the shared table.
 #include "files/mapping.h"
-#include "files/mapping_cases.h"
-#include "host_files/host_folder.h"
+#include "cases/mapping_cases.h"
+#include "support/host_folder.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "files/mapping.h"
 #include "files/search.h"
-#include "files/search_cases.h"
-#include "host_files/host_folder.h"
+#include "cases/search_cases.h"
+#include "support/host_folder.h"
 
 namespace {
 

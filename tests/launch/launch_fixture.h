@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/process.h"
-#include "host_files/host_folder.h"
+#include "support/host_folder.h"
 
 class LaunchTest : public HostFolder {
   protected:

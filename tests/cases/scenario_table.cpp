@@ -1,4 +1,4 @@
-#include "scenario_table.h"
+#include "cases/scenario_table.h"
 
 #include <stdexcept>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "scenario_table.h"
+#include "cases/scenario_table.h"
 #include "support/program_run.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string.h>
 #include <time.h>
 
-#include "host_files/host_folder.h"
+#include "support/host_folder.h"
 #include "platform/memory.h"
 #include "platform/stamps.h"
 

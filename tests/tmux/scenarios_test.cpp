@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "scenario_table.h"
+#include "cases/scenario_table.h"
 #include "support/tmux.h"
 
 namespace {

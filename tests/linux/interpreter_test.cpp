@@ -2,8 +2,8 @@
 // execute: RENAME and REN as DOS runs them, never replacing a file.
 #include <map>
 
-#include "host_files/host_folder.h"
-#include "host_launch/launch.h"
+#include "support/host_folder.h"
+#include "linux/launch.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Load and execute on the host: a real child in the current directory with
 // the tail, FCBs and environment; its output on the screen; its exit status
 // as the return code word; DOS's error codes when nothing can start.
-#include "host_launch/launch.h"
-#include "host_files/host_folder.h"
+#include "linux/launch.h"
+#include "support/host_folder.h"
 #include "platform/child_interface.h"
 
 namespace {

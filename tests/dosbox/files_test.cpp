@@ -9,8 +9,8 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "files/mapping_cases.h"
-#include "files/search_cases.h"
+#include "cases/mapping_cases.h"
+#include "cases/search_cases.h"
 #include "support/dosbox.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "host_files/host_folder.h"
+#include "support/host_folder.h"
 #include "platform/stamps.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "dos/dos.h"
-#include "scenario_table.h"
+#include "cases/scenario_table.h"
 #include "support/dosbox.h"
 
 namespace {
