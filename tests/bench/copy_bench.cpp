@@ -16,6 +16,7 @@
 #include "files/copy.h"
 #include "platform/controls.h"
 #include "platform/memory.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -56,8 +57,9 @@ bool plain_copy(const char* source, const char* destination) {
 }  // namespace
 
 int main() {
-    char folder[] = "/tmp/certmenu-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr || chdir(folder) != 0) {
+    const TemporaryFolder bench("bench");
+    const char* folder = bench.path().c_str();
+    if (chdir(folder) != 0) {
         perror("bench folder");
         return 1;
     }
@@ -114,6 +116,5 @@ int main() {
            mebibytes / best_cp);
     printf("copy_file speed: %.2f x the plain loop (target at least 0.9), %.2f x cp\n",
            best_plain / best_copy, best_cp / best_copy);
-    const std::string cleanup = std::string("rm -rf '") + folder + "'";
-    return system(cleanup.c_str()) == 0 && copies_equal ? 0 : 1;
+    return copies_equal ? 0 : 1;
 }

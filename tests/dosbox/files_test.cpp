@@ -6,32 +6,22 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <list>
 #include <string>
 
 #include "dos/dos.h"
 #include "cases/mapping_cases.h"
 #include "cases/search_cases.h"
 #include "support/dosbox.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
 class DosboxFiles : public ::testing::Test {
   protected:
-    void TearDown() override {
-        for (const std::string& folder : folders_) {
-            const std::string command = "chmod -R u+w '" + folder + "' && rm -rf '" + folder + "'";
-            EXPECT_EQ(system(command.c_str()), 0);
-        }
-    }
+    std::string new_folder() { return folders_.emplace_back("files").path(); }
 
-    std::string new_folder() {
-        char pattern[] = "/tmp/certmenu-files-XXXXXX";
-        EXPECT_NE(mkdtemp(pattern), nullptr);
-        folders_.push_back(pattern);
-        return pattern;
-    }
-
-    std::vector<std::string> folders_;
+    std::list<TemporaryFolder> folders_;
 };
 
 void write_file(const std::string& path, const std::string& bytes) {

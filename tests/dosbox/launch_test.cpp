@@ -15,6 +15,7 @@
 
 #include "support/dosbox.h"
 #include "support/record_log.h"
+#include "support/temporary_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -51,9 +52,7 @@ class LaunchInDosbox : public ::testing::Test {
         if (!dosbox_available(false)) {
             return;
         }
-        char pattern[] = "/tmp/certmenu-launch-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = make_temporary_folder("launch");
         const std::string recorder = read_bytes(fs::path(CERTMENU_DOS_DIR) / "RECORD.COM");
         ASSERT_FALSE(recorder.empty());
 
@@ -121,9 +120,7 @@ class LaunchInDosbox : public ::testing::Test {
     }
 
     static void TearDownTestSuite() {
-        if (!root_.empty()) {
-            fs::remove_all(root_);
-        }
+        remove_temporary_folder(root_);
         run_.reset();
     }
 

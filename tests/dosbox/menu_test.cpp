@@ -9,6 +9,7 @@
 #include "support/dosbox.h"
 #include "support/program_run.h"
 #include "support/temporary_folder.h"
+#include "support/test_text.h"
 
 namespace fs = std::filesystem;
 
@@ -28,10 +29,7 @@ const MenuCase menu_cases[] = {
 std::map<std::string, std::string> upper_case_names(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        std::string name = entry.path().filename().string();
-        for (char& c : name) {
-            c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-        }
+        const std::string name = upper_case(entry.path().filename().string());
         std::ifstream in(entry.path(), std::ios::binary);
         files[name].assign(std::istreambuf_iterator<char>(in), {});
     }

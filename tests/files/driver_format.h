@@ -11,21 +11,7 @@
 #include <string>
 #include <vector>
 
-// "!" to "~" as themselves except "%", every other byte as "%" and two
-// upper-case hexadecimal digits.
-inline std::string escape_text(const std::string& text) {
-    std::string escaped;
-    for (const unsigned char byte : text) {
-        if (byte > ' ' && byte <= '~' && byte != '%') {
-            escaped += static_cast<char>(byte);
-        } else {
-            char code[4];
-            snprintf(code, sizeof code, "%%%02X", byte);
-            escaped += code;
-        }
-    }
-    return escaped;
-}
+#include "support/test_text.h"
 
 // The lines of a driver's output, without their CR LF.
 inline std::vector<std::string> output_lines(const std::string& output) {

@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/memory.h"
 #include "support/fuzz_support.h"
+#include "support/test_text.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::vector<std::pair<size_t, std::string>> entries_of(const std::string& block)
 
 bool names(const std::string& entry, const std::string& name) {
     return entry.size() > name.size() && entry[name.size()] == '=' &&
-           fuzz_upper(entry.substr(0, name.size())) == fuzz_upper(name);
+           upper_case(entry.substr(0, name.size())) == upper_case(name);
 }
 
 }  // namespace
@@ -66,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (holds_value) {
             // Stopped inside an entry: only one without "=" whose text is
             // the name's beginning ends the search there.
-            const std::string wanted = fuzz_upper(parts[0]);
+            const std::string wanted = upper_case(parts[0]);
             FUZZ_CHECK(value.offset == offset + entry.size());
-            FUZZ_CHECK(wanted.compare(0, entry.size(), fuzz_upper(entry)) == 0);
+            FUZZ_CHECK(wanted.compare(0, entry.size(), upper_case(entry)) == 0);
             stop_in_entry = true;
         }
     }

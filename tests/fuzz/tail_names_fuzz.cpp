@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/files.h"
 #include "support/fuzz_support.h"
+#include "support/test_text.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ namespace {
 // character is ":" names a drive; the name and the extension are cut to
 // eight and three characters at the first dot.
 std::string expected_fcbs(const std::string& area) {
-    std::string line = fuzz_upper(area.substr(0, area.find('\r')));
+    std::string line = upper_case(area.substr(0, area.find('\r')));
     std::string fcbs;
     size_t at = 0;
     for (int fcb = 0; fcb < 2; ++fcb) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/record_log.h"
+#include "support/test_text.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(RecordLog, ReadsRecordsWithTheirEscapes) {
     EXPECT_EQ(records[0].environment, (std::vector<std::string>{"PATH=", "A=50% off"}));
     EXPECT_EQ(records[0].largest_free_block, 0x8F3A);
     EXPECT_EQ(records[1].largest_free_block, -1);
-    EXPECT_EQ(escape_record_value(records[0].tail), "%20kepcert.dat%20kepcert.bak%20%0D");
+    EXPECT_EQ(escape_text(records[0].tail), "%20kepcert.dat%20kepcert.bak%20%0D");
 }
 
 TEST(RecordLog, RefusesWhatIsNotInTheFormat) {

@@ -22,23 +22,11 @@
 #include <string>
 
 #include "../../host/platform/child_interface.h"
+#include "support/test_text.h"
 
 extern char** environ;
 
 namespace {
-
-std::string escaped(const std::string& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const unsigned char c : bytes) {
-        if (c > ' ' && c <= '~' && c != '%') {
-            text += static_cast<char>(c);
-        } else {
-            text += {'%', digits[c >> 4], digits[c & 0xF]};
-        }
-    }
-    return text;
-}
 
 std::string bytes_of(const uint8_t* bytes, size_t count) {
     return std::string(reinterpret_cast<const char*>(bytes), count);
@@ -57,13 +45,13 @@ int main(int argc, char** argv) {
         (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) + "RECORD.LOG";
 
     std::string record = "RECORD\r\n";
-    record += "PROGRAM " + escaped(program) + "\r\n";
+    record += "PROGRAM " + escape_text(program) + "\r\n";
     record +=
-        "TAIL " + child_encode_hex(&call.tail_length, 1) + " " + escaped(call.tail + "\r") + "\r\n";
-    record += "FCB1 " + escaped(bytes_of(call.first_fcb, child_fcb_bytes)) + "\r\n";
-    record += "FCB2 " + escaped(bytes_of(call.second_fcb, child_fcb_bytes)) + "\r\n";
+        "TAIL " + child_encode_hex(&call.tail_length, 1) + " " + escape_text(call.tail + "\r") + "\r\n";
+    record += "FCB1 " + escape_text(bytes_of(call.first_fcb, child_fcb_bytes)) + "\r\n";
+    record += "FCB2 " + escape_text(bytes_of(call.second_fcb, child_fcb_bytes)) + "\r\n";
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        record += "ENV " + escaped(*entry) + "\r\n";
+        record += "ENV " + escape_text(*entry) + "\r\n";
     }
     record += "END\r\n";
 

@@ -7,23 +7,17 @@
 
 #include "cases/scenario_table.h"
 #include "support/program_run.h"
+#include "support/test_text.h"
 
 namespace {
 
 // The DOS stamp keeps even seconds only.
 constexpr long stamp_resolution_seconds = 2;
 
-std::string folded(std::string name) {
-    for (char& c : name) {
-        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    }
-    return name;
-}
-
 // The host file that a DOS name stands for, whatever its case.
 std::string host_path(const std::string& folder, const std::string& dos_name) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (folded(entry.path().filename().string()) == folded(dos_name)) {
+        if (upper_case(entry.path().filename().string()) == upper_case(dos_name)) {
             return entry.path().string();
         }
     }

@@ -11,6 +11,7 @@
 #include "model/model_folder.h"
 #include "model/worker_pool.h"
 #include "support/program_run.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -19,15 +20,12 @@ constexpr int entry_count = 3;
 // One run of `entry` from `state`: its broken invariants ("" when all hold).
 std::string check_run(int entry, const StartState& state, const RunOptions& options = {},
                       ProgramRun* kept = nullptr) {
-    const std::string folder = make_folder();
-    if (folder.empty()) {
-        return "no scratch folder\n";
-    }
+    const TemporaryFolder scratch("model");
+    const std::string& folder = scratch.path();
     lay_out(folder, state);
     const Snapshot before = take_snapshot(folder);
     const ProgramRun run = run_program(folder, std::to_string(entry) + "\r", options);
     const Snapshot after = take_snapshot(folder);
-    remove_folder(folder);
     if (kept != nullptr) {
         *kept = run;
     }

@@ -2,17 +2,9 @@
 
 #include <vector>
 
-namespace {
+#include "support/screen_texts.h"
 
-// The ready message of each entry (index: entry - 1).
-const std::vector<std::string> ready_lines[] = {
-    {"THE EXPANDED CERTIFICATION FORM IS READY TO PRINT.",
-     "BE SURE THAT THE 10TH CERTIFICATION CONTAINS NO MORE THAN",
-     "5 LINES ELSE THE ALTERNATE CERTIFICATION WILL PRINT IMPROPERLY."},
-    {"THE CERTIFICATION CONTAINING THE ADDITIONAL FIRREA STATMENTS",
-     "AND ENVIRONMENTAL DISCLAIMER STATEMENT IS READY TO PRINT"},
-    {"THE CERTIFICATION CONTAINING ONLY THE ENVIRONMENTAL DISCLAIMER", "IS READY TO PRINT."},
-};
+namespace {
 
 std::string key(int name) {
     return snapshot_key(model_names[name]);
@@ -37,9 +29,9 @@ bool same(const Entry* a, const Entry* b) {
 }
 
 bool ready_shown(int entry, const ProgramRun& run) {
-    for (const std::string& line : ready_lines[entry - 1]) {
+    for (const char* line : expected_ready_lines[entry - 1]) {
         for (const std::string& row : run.screen) {
-            if (row.find(line) != std::string::npos) {
+            if (line != nullptr && row.find(line) != std::string::npos) {
                 return true;
             }
         }

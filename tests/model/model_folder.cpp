@@ -2,13 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+
+#include "support/test_text.h"
 
 const std::array<const char*, name_count> model_names = {
     "kepCERT.DAT", "kepCERT.BAK", "EXHIBIT.TPL", "exhibit.1", "exhibit.2",
@@ -91,10 +92,6 @@ void add_entries(const std::string& folder, const std::string& relative, Snapsho
     closedir(directory);
 }
 
-int remove_entry(const char* path, const struct stat*, int, FTW*) {
-    return remove(path);
-}
-
 }  // namespace
 
 void lay_out(const std::string& folder, const StartState& state) {
@@ -125,20 +122,5 @@ Snapshot take_snapshot(const std::string& folder) {
 }
 
 std::string snapshot_key(std::string path) {
-    for (char& c : path) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return path;
-}
-
-std::string make_folder() {
-    char pattern[] = "/tmp/certmenu-model-XXXXXX";
-    return mkdtemp(pattern) != nullptr ? pattern : "";
-}
-
-void remove_folder(const std::string& folder) {
-    // Read-only files go too: removing needs write access to the folder only.
-    nftw(folder.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    return upper_case(path);
 }

@@ -52,7 +52,3 @@ struct Snapshot {
 Snapshot take_snapshot(const std::string& folder);
 // The snapshot's key for a relative path: a to z in upper case.
 std::string snapshot_key(std::string path);
-
-// A fresh empty folder under /tmp, and its removal with all it holds.
-std::string make_folder();
-void remove_folder(const std::string& folder);

@@ -7,14 +7,13 @@
 #include <fstream>
 #include <string>
 
-#include "support/menu_screen.h"
+#include "support/screen_texts.h"
 #include "support/program_run.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
-const std::string closing_line = "Type  kep  followed by the ENTER key to execute program.";
 const std::string prompt = "Please enter your selection:";
-const std::string invalid_answer = " MUST ENTER   0,  1,  2,  OR  3   ";
 
 std::string at_column(int column, const std::string& text) {
     std::string row(80, ' ');
@@ -25,11 +24,9 @@ std::string at_column(int column, const std::string& text) {
 class MenuTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/certmenu-menu-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = make_temporary_folder("menu");
     }
-    void TearDown() override { system(("rm -rf '" + folder_ + "'").c_str()); }
+    void TearDown() override { remove_temporary_folder(folder_); }
 
     void add_file(const std::string& name) {
         std::ofstream(folder_ + "/" + name) << name << " of the menu test\r\n";
@@ -62,7 +59,7 @@ TEST_F(MenuTest, InvalidEntryIsAnsweredBelowTheMenu) {
     for (const ExpectedLine& line : expected_menu_lines) {
         expected[line.row] = at_column(4, line.text);
     }
-    expected[23] = at_column(9, invalid_answer);
+    expected[23] = at_column(9, expected_invalid_entry);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.keys));
         const ProgramRun run = run_program(folder_, c.keys);
@@ -91,7 +88,7 @@ TEST_F(MenuTest, EntryZeroLeavesTheClosingLineAloneAtTheTop) {
         ASSERT_TRUE(run.terminated);
         EXPECT_EQ(run.return_code, 0);
         EXPECT_EQ(run.bells, 0);
-        EXPECT_EQ(run.screen[0], at_column(0, closing_line));
+        EXPECT_EQ(run.screen[0], at_column(0, expected_closing_line));
         for (int row = 1; row < 25; ++row) {
             EXPECT_EQ(run.screen[row], std::string(80, ' ')) << "row " << row;
         }
@@ -113,7 +110,7 @@ TEST_F(MenuTest, LineOf127CharactersIsTakenWhole) {
         const size_t prompt_end = 4 + prompt.size();
         EXPECT_EQ(run.screen[21].substr(prompt_end + 2), std::string(80 - prompt_end - 2, 'x'));
         EXPECT_EQ(run.screen[22], std::string(79, 'x') + " ");
-        EXPECT_EQ(run.screen[23], at_column(9, invalid_answer));
+        EXPECT_EQ(run.screen[23], at_column(9, expected_invalid_entry));
     }
 }
 
@@ -126,7 +123,7 @@ TEST_F(MenuTest, EntriesOneToThreeEndWithTheClosingLineAtRow20) {
         const ProgramRun run = run_program(folder_, entry);
         ASSERT_TRUE(run.terminated);
         EXPECT_EQ(run.return_code, 0);
-        EXPECT_EQ(run.screen[19], at_column(4, closing_line));
+        EXPECT_EQ(run.screen[19], at_column(4, expected_closing_line));
     }
 }
 

@@ -12,6 +12,8 @@
 #include <stdexcept>
 
 #include "dos/dos.h"
+#include "support/temporary_folder.h"
+#include "support/test_text.h"
 
 namespace fs = std::filesystem;
 
@@ -43,13 +45,6 @@ void write_file(const fs::path& path, const std::string& bytes) {
     if (!out) {
         throw std::runtime_error("cannot write " + path.string());
     }
-}
-
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    });
-    return text;
 }
 
 std::string two_digits(size_t number) {
@@ -97,7 +92,7 @@ int run(const std::string& command, const fs::path& log) {
 void copy_upper(const fs::path& from, const fs::path& to) {
     fs::create_directories(to);
     for (const auto& entry : fs::directory_iterator(from)) {
-        const fs::path target = to / upper(entry.path().filename().string());
+        const fs::path target = to / upper_case(entry.path().filename().string());
         if (fs::exists(target)) {
             throw std::runtime_error("two names for one DOS name: " + entry.path().string());
         }
@@ -131,7 +126,7 @@ std::string batch_for(const DosboxCase& test_case, size_t number) {
     std::vector<std::string> restore;
     for (const std::string& entry : test_case.environment) {
         lines.push_back("SET " + entry);
-        const std::string name = upper(entry.substr(0, entry.find('=')));
+        const std::string name = upper_case(entry.substr(0, entry.find('=')));
         restore.push_back(name == "PATH"      ? "SET PATH=Z:\\"
                           : name == "COMSPEC" ? "SET COMSPEC=Z:\\COMMAND.COM"
                                               : "SET " + name + "=");
@@ -226,7 +221,7 @@ std::string make_image(const fs::path& image, const fs::path& stage,
             flags += (attributes & attribute_read_only) ? "+r " : "";
             flags += (attributes & attribute_hidden) ? "+h " : "";
             flags += (attributes & attribute_system) ? "+s " : "";
-            const std::string target = "::/CASE" + two_digits(i + 1) + "/" + upper(path);
+            const std::string target = "::/CASE" + two_digits(i + 1) + "/" + upper_case(path);
             if (run(prefix + "mattrib -i " + mtools_image + " " + flags + target, log) != 0) {
                 throw std::runtime_error("cannot set the attributes of " + target);
             }
@@ -286,11 +281,7 @@ DosboxRun run_dosbox(const std::vector<DosboxCase>& cases, const DosboxOptions& 
     if (cases.empty() || cases.size() > 99) {
         throw std::runtime_error("run_dosbox takes 1 to 99 cases");
     }
-    char root_template[] = "/tmp/certmenu-dosbox-XXXXXX";
-    if (mkdtemp(root_template) == nullptr) {
-        throw std::runtime_error("cannot make a temporary folder");
-    }
-    const fs::path root = root_template;
+    const fs::path root = make_temporary_folder("dosbox");
     const fs::path stage = root / "c";
     const fs::path log = root / "dosbox.log";
     fs::create_directories(stage / "BIN");
@@ -355,7 +346,7 @@ DosboxRun run_dosbox(const std::vector<DosboxCase>& cases, const DosboxOptions& 
     read_results(results_root, cases.size(), &result);
     result.log = read_file(log);
     if (getenv("CERTMENU_KEEP_DOSBOX") == nullptr) {
-        fs::remove_all(root);
+        remove_temporary_folder(root);
     }
     return result;
 }

@@ -15,15 +15,14 @@
 #include <string>
 
 #include "dos/dos.h"
+#include "support/temporary_folder.h"
 #include "platform/controls.h"
 #include "platform/files.h"
 
 class HostFolder : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/certmenu-host-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = make_temporary_folder("host");
         ASSERT_NE(getcwd(saved_, sizeof saved_), nullptr);
         ASSERT_EQ(chdir(folder_.c_str()), 0);
         char* no_environment[] = {nullptr};
@@ -38,8 +37,7 @@ class HostFolder : public ::testing::Test {
         host_set_launch_hook(nullptr);
         host_reset_files();
         ASSERT_EQ(chdir(saved_), 0);
-        const std::string command = "chmod -R u+w '" + folder_ + "' && rm -rf '" + folder_ + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
+        remove_temporary_folder(folder_);
     }
 
     // Paths are relative to the folder; "sub/" makes a folder.

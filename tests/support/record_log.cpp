@@ -51,19 +51,6 @@ bool unescape(const std::string& text, std::string* bytes) {
 
 }  // namespace
 
-std::string escape_record_value(const std::string& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char c : bytes) {
-        if (c > ' ' && c <= '~' && c != '%') {
-            text.push_back(static_cast<char>(c));
-        } else {
-            text += {'%', digits[c >> 4], digits[c & 0xF]};
-        }
-    }
-    return text;
-}
-
 bool parse_record_log(const std::string& text, std::vector<LaunchRecord>* records,
                       std::string* error) {
     records->clear();

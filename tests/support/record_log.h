@@ -34,5 +34,3 @@ struct LaunchRecord {
 bool parse_record_log(const std::string& text, std::vector<LaunchRecord>* records,
                       std::string* error);
 
-// The escaped form of `bytes`, as the recording programs write it.
-std::string escape_record_value(const std::string& bytes);

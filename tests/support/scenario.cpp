@@ -13,21 +13,14 @@
 #include <stdexcept>
 
 #include "support/record_log.h"
+#include "support/screen_texts.h"
+#include "support/temporary_folder.h"
+#include "support/test_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char closing_line[] = "Type  kep  followed by the ENTER key to execute program.";
-
-std::string upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
 
 // Start files get stamps an hour apart from this one (even seconds, as DOS
 // keeps them), so that a copy with the wrong file's stamp shows.
@@ -54,7 +47,7 @@ void write_host_file(const fs::path& path, const std::string& bytes) {
 void collect(const fs::path& folder, const std::string& prefix,
              std::map<std::string, std::string>* files, std::vector<std::string>* clashes) {
     for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = prefix + upper(entry.path().filename().string());
+        const std::string name = prefix + upper_case(entry.path().filename().string());
         if (entry.is_directory()) {
             collect(entry.path(), name + "/", files, clashes);
         } else if (!files->emplace(name, read_host_file(entry.path())).second) {
@@ -117,11 +110,7 @@ bool is_recorder_file(const std::string& upper_path) {
 }
 
 ScenarioFolder::ScenarioFolder(const std::vector<ScenarioFile>& files) {
-    char pattern[] = "/tmp/certmenu-scenario-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        throw std::runtime_error("cannot make a case folder");
-    }
-    path_ = pattern;
+    path_ = make_temporary_folder("scenario");
     for (size_t i = 0; i < files.size(); ++i) {
         const fs::path file = fs::path(path_) / files[i].path;
         fs::create_directories(file.parent_path());
@@ -168,8 +157,8 @@ std::map<std::string, std::string> fold_names(const std::map<std::string, std::s
                                               std::vector<std::string>* clashes) {
     std::map<std::string, std::string> folded;
     for (const auto& [path, bytes] : files) {
-        if (!folded.emplace(upper(path), bytes).second) {
-            clashes->push_back(upper(path));
+        if (!folded.emplace(upper_case(path), bytes).second) {
+            clashes->push_back(upper_case(path));
         }
     }
     return folded;
@@ -193,7 +182,7 @@ void expect_outcome(const Scenario& scenario, const ScenarioOutcome& outcome) {
 
     std::map<std::string, std::string> expected;
     for (const ScenarioFile& file : scenario.after) {
-        expected[upper(file.path)] = file.bytes;
+        expected[upper_case(file.path)] = file.bytes;
     }
     std::map<std::string, std::string> actual;
     for (const auto& [name, bytes] : outcome.files) {
@@ -234,7 +223,7 @@ Scenario entry_zero_variant(const Scenario& scenario) {
     variant.no_comspec = scenario.no_comspec;
     variant.runs = {{"0\r", true}};
     variant.after = scenario.start;
-    variant.screen = {{1, 1, closing_line}};
+    variant.screen = {{1, 1, expected_closing_line}};
     return variant;
 }
 

@@ -9,7 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "support/menu_screen.h"
+#include "support/screen_texts.h"
+#include "support/temporary_folder.h"
 #include "support/tmux.h"
 
 namespace {
@@ -28,11 +29,9 @@ bool file_ready(const std::string& path) {
 class TerminalTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/certmenu-terminal-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = make_temporary_folder("terminal");
     }
-    void TearDown() override { system(("rm -rf '" + folder_ + "'").c_str()); }
+    void TearDown() override { remove_temporary_folder(folder_); }
 
     std::string folder_;
 };
@@ -55,11 +54,11 @@ TEST_F(TerminalTest, MenuAnswersAndLeavesTheTerminalUsable) {
     }
 
     session.type("7");
-    EXPECT_TRUE(session.wait_for_text(23, 9, " MUST ENTER   0,  1,  2,  OR  3   "))
+    EXPECT_TRUE(session.wait_for_text(23, 9, expected_invalid_entry))
         << session.shown();
     session.type("0");
     EXPECT_TRUE(session.wait_for_text(
-        0, 0, "Type  kep  followed by the ENTER key to execute program.      "))
+        0, 0, std::string(expected_closing_line) + "      "))
         << session.shown();
     // The shell's prompt follows on the next line.
     EXPECT_TRUE(session.wait_for_text(1, 0, "$ ")) << session.shown();

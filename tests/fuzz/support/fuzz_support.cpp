@@ -1,7 +1,6 @@
 #include "support/fuzz_support.h"
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +13,7 @@
 #include "dos/dos.h"
 #include "platform/controls.h"
 #include "platform/files.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -32,14 +32,8 @@ void put_folder(const std::string& path) {
     mkdir((fixture + "/" + path).c_str(), 0755);
 }
 
-int remove_entry(const char* path, const struct stat*, int, FTW*) {
-    return remove(path);
-}
-
 void remove_fixture() {
-    if (!fixture.empty()) {
-        nftw(fixture.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-    }
+    remove_temporary_folder(fixture);
 }
 
 }  // namespace
@@ -65,9 +59,7 @@ const std::string& fuzz_fixture_folder() {
     if (!fixture.empty()) {
         return fixture;
     }
-    char pattern[] = "/tmp/certmenu-fuzz-XXXXXX";
-    fuzz_check(mkdtemp(pattern) != nullptr, "a fixture folder can be made");
-    fixture = pattern;
+    fixture = make_temporary_folder("fuzz");
     atexit(remove_fixture);
     put_file("EXHIBIT.1", "template 1\r\n");
     put_file("EXHIBIT.2", "template 2\r\n");
@@ -139,15 +131,6 @@ PreparedTail prepare_tail(const std::string& given) {
 
 uint16_t refuse_every_launch(const HostLaunch&, uint16_t*) {
     return 2;  // file not found
-}
-
-std::string fuzz_upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
 }
 
 std::string bounded_string(const char* buffer, size_t size, const char* what) {

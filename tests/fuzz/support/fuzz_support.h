@@ -83,9 +83,6 @@ PreparedTail prepare_tail(const std::string& given);
 // A launch hook that starts nothing: every program is not found.
 uint16_t refuse_every_launch(const HostLaunch& launch, uint16_t* return_code);
 
-// a to z in upper case.
-std::string fuzz_upper(std::string text);
-
 // The NUL-terminated string in `buffer` when its NUL lies within `size`
 // bytes; fails the run otherwise.
 std::string bounded_string(const char* buffer, size_t size, const char* what);
