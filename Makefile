@@ -2,11 +2,12 @@
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
-TEST_PACKAGES := dosbox tmux mtools dosfstools clang libclang-rt-14-dev
-# Tools each package provides, to tell whether it is installed.
-TEST_TOOLS := dosbox tmux mcopy mkfs.fat clang++
+# Every Debian package the build and the tests need, in one place: `make
+# packages` installs the missing ones (as root), .ci/run calls it.
+PACKAGES := cmake g++ libgtest-dev dosbox tmux mtools dosfstools qemu-system-x86 clang \
+            libclang-rt-14-dev clang-format
 
-.PHONY: all build dos run dos-run test packages bench clean fuzz fuzz-build fuzz-short test-sanitize
+.PHONY: all build dos run dos-run test packages format-check bench clean fuzz fuzz-build fuzz-short test-sanitize
 
 all: build
 
@@ -28,18 +29,24 @@ dos-run: build
 	@rm -rf $(BUILD)/dos-run && cp -r examples/master $(BUILD)/dos-run
 	@dosbox -c "mount c $(BUILD)/dos-run" -c "mount d $(BUILD)/dos" -c "c:" -c "d:certmenu"
 
-# Installs the test tools when missing and running as root; elsewhere the
-# tests that need them are skipped (but fail under CI=true).
+# Installs the missing packages when running as root; elsewhere it names
+# them, and the tests that need them are skipped (but fail under CI=true).
 packages:
-	@missing=""; for tool in $(TEST_TOOLS); do command -v $$tool >/dev/null || missing=yes; done; \
+	@missing=""; for package in $(PACKAGES); do \
+	  dpkg -s $$package >/dev/null 2>&1 || missing="$$missing $$package"; \
+	done; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "Installing $(TEST_PACKAGES)"; \
-	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $(TEST_PACKAGES) >/dev/null; \
+	    echo "Installing$$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null; \
 	  else \
-	    echo "Missing test tools (install $(TEST_PACKAGES)); their tests will be skipped"; \
+	    echo "Missing packages:$$missing; the tests that need them will be skipped"; \
 	  fi; \
 	fi
+
+# Every source file as .clang-format wants it.
+format-check:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 # Every test of both builds, then the host tests again under the sanitizers,
 # then a short run of each fuzz target from its saved corpus.

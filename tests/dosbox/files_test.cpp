@@ -9,9 +9,9 @@
 #include <list>
 #include <string>
 
-#include "dos/dos.h"
 #include "cases/mapping_cases.h"
 #include "cases/search_cases.h"
+#include "dos/dos.h"
 #include "support/dosbox.h"
 #include "support/temporary_folder.h"
 

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "dos/dos.h"
 #include "cases/scenario_table.h"
+#include "dos/dos.h"
 #include "support/dosbox.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // continues after other operations moved the transfer address.
 #include <string.h>
 
+#include "cases/search_cases.h"
 #include "files/mapping.h"
 #include "files/search.h"
-#include "cases/search_cases.h"
 #include "support/host_folder.h"
 
 namespace {

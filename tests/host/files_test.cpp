@@ -4,9 +4,9 @@
 #include <string.h>
 #include <time.h>
 
-#include "support/host_folder.h"
 #include "platform/memory.h"
 #include "platform/stamps.h"
+#include "support/host_folder.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "support/host_folder.h"
 #include "platform/stamps.h"
+#include "support/host_folder.h"
 
 namespace {
 

@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
 
     std::string record = "RECORD\r\n";
     record += "PROGRAM " + escape_text(program) + "\r\n";
-    record +=
-        "TAIL " + child_encode_hex(&call.tail_length, 1) + " " + escape_text(call.tail + "\r") + "\r\n";
+    record += "TAIL " + child_encode_hex(&call.tail_length, 1) + " " +
+              escape_text(call.tail + "\r") + "\r\n";
     record += "FCB1 " + escape_text(bytes_of(call.first_fcb, child_fcb_bytes)) + "\r\n";
     record += "FCB2 " + escape_text(bytes_of(call.second_fcb, child_fcb_bytes)) + "\r\n";
     for (char** entry = environ; *entry != nullptr; ++entry) {

@@ -2,8 +2,8 @@
 // execute: RENAME and REN as DOS runs them, never replacing a file.
 #include <map>
 
-#include "support/host_folder.h"
 #include "linux/launch.h"
+#include "support/host_folder.h"
 
 namespace {
 

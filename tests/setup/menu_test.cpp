@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "support/screen_texts.h"
 #include "support/program_run.h"
+#include "support/screen_texts.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -23,9 +23,7 @@ std::string at_column(int column, const std::string& text) {
 
 class MenuTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = make_temporary_folder("menu");
-    }
+    void SetUp() override { folder_ = make_temporary_folder("menu"); }
     void TearDown() override { remove_temporary_folder(folder_); }
 
     void add_file(const std::string& name) {

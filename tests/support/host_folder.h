@@ -15,9 +15,9 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "support/temporary_folder.h"
 #include "platform/controls.h"
 #include "platform/files.h"
+#include "support/temporary_folder.h"
 
 class HostFolder : public ::testing::Test {
   protected:

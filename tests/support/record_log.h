@@ -33,4 +33,3 @@ struct LaunchRecord {
 // the text is not in the format above.
 bool parse_record_log(const std::string& text, std::vector<LaunchRecord>* records,
                       std::string* error);
-

@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 // Start files get stamps an hour apart from this one (even seconds, as DOS
 // keeps them), so that a copy with the wrong file's stamp shows.
 time_t start_stamp(size_t index) {

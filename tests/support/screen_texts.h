@@ -40,7 +40,8 @@ inline constexpr const char* expected_ready_lines[3][3] = {
 // The messages at row 10, column 10 that end a run without a ready message.
 inline constexpr char expected_reload_condition[] =
     "RELOAD MASTER DISK CONTAINING THE kepCERT.BAK FILE.";
-inline constexpr char expected_reload_exhibits[] = "RELOAD MASTER DISK CONTAINING THE EXHIBIT FILES.";
+inline constexpr char expected_reload_exhibits[] =
+    "RELOAD MASTER DISK CONTAINING THE EXHIBIT FILES.";
 inline constexpr char expected_not_removed[] =
     "THE ACTIVE TEMPLATE EXHIBIT.TPL COULD NOT BE REMOVED.";
 inline constexpr char expected_not_activated[] =

@@ -28,9 +28,7 @@ bool file_ready(const std::string& path) {
 
 class TerminalTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = make_temporary_folder("terminal");
-    }
+    void SetUp() override { folder_ = make_temporary_folder("terminal"); }
     void TearDown() override { remove_temporary_folder(folder_); }
 
     std::string folder_;
@@ -54,11 +52,9 @@ TEST_F(TerminalTest, MenuAnswersAndLeavesTheTerminalUsable) {
     }
 
     session.type("7");
-    EXPECT_TRUE(session.wait_for_text(23, 9, expected_invalid_entry))
-        << session.shown();
+    EXPECT_TRUE(session.wait_for_text(23, 9, expected_invalid_entry)) << session.shown();
     session.type("0");
-    EXPECT_TRUE(session.wait_for_text(
-        0, 0, std::string(expected_closing_line) + "      "))
+    EXPECT_TRUE(session.wait_for_text(0, 0, std::string(expected_closing_line) + "      "))
         << session.shown();
     // The shell's prompt follows on the next line.
     EXPECT_TRUE(session.wait_for_text(1, 0, "$ ")) << session.shown();
