@@ -7,6 +7,9 @@
 //   C:\CASEnn\    case nn's own files, copied from its host folder (nn from 01)
 //   C:\OUT\nn\    case nn's outputs: KEYS.TXT, RC.TXT, SCREEN.DMP, RECORD.LOG
 //   C:\RUN.BAT    the batch that runs every case, then leaves DOSBox
+// In a case's environment entries and commands, $HERE stands for its folder
+// C:\CASEnn (dosbox_case_folder).
+//
 // Each case runs in C:\CASEnn, after CLS and with DOSBox's own environment
 // (PATH=Z:\, COMSPEC=Z:\COMMAND.COM) plus its SET lines, so that the case
 // folder ends holding only the case's own files and what the program made.
@@ -37,29 +40,15 @@
 //   condition is false.
 #pragma once
 
-#include <stdint.h>
-
-#include <array>
-#include <map>
 #include <string>
 #include <vector>
 
-struct DosboxCase {
-    // Host folder whose files (subfolders included) become C:\CASEnn; empty
-    // for an empty case folder. Names are put on C: in upper case.
-    std::string folder;
-    // Bytes of C:\OUT\nn\KEYS.TXT (see above: "\r" ends a line).
-    std::string keys;
-    // "NAME=value" lines SET before the case; "NAME=" removes a variable.
-    std::vector<std::string> environment;
-    // Batch lines run in C:\CASEnn in place of the standard CERTMENU line.
-    // $BIN, $OUT and $KEYS stand for C:\BIN, C:\OUT\nn and its KEYS.TXT.
-    std::vector<std::string> commands;
-    // Image mode only: DOS attributes to give files of the case folder
-    // (path relative to it, "/" between folders), attribute_hidden,
-    // attribute_read_only and attribute_system of src/dos/dos.h.
-    std::map<std::string, uint8_t> attributes;
-};
+#include "support/dos_case.h"
+
+// The case and its result are shared with the FreeDOS runner; `stamps`,
+// `entries` and `timed_out` are the FreeDOS runner's only.
+using DosboxCase = DosCase;
+using DosboxCaseResult = DosCaseResult;
 
 struct DosboxOptions {
     // Put C: on a FAT image (mkfs.fat, mtools) mounted with imgmount, so
@@ -68,23 +57,15 @@ struct DosboxOptions {
     int timeout_seconds = 120;  // for the whole batch
 };
 
-struct DosboxCaseResult {
-    bool completed = false;                   // the case's screen dump was written
-    int return_code = -1;                     // ERRORLEVEL after the last command
-    std::array<std::string, 25> screen;       // 80 bytes each, PC character set
-    int cursor_row = -1, cursor_column = -1;  // from 0
-    // Files of C:\CASEnn afterwards: path relative to it ("/" between
-    // folders, names in upper case as DOS has them) to bytes.
-    std::map<std::string, std::string> files;
-    // Files of C:\OUT\nn other than KEYS.TXT, RC.TXT and SCREEN.DMP.
-    std::map<std::string, std::string> outputs;
-};
-
 struct DosboxRun {
     bool timed_out = false;  // DOSBox was killed at the time limit
     std::string log;         // DOSBox's own output, for a failure message
     std::vector<DosboxCaseResult> cases;
 };
+
+// The DOS path of the folder of the case at `index` (from 0) of a run:
+// C:\CASE01 for the first.
+std::string dosbox_case_folder(size_t index);
 
 // Whether dosbox can be started with the programs of the DOS build (and,
 // for image mode, mkfs.fat and mtools are there).
