@@ -135,13 +135,14 @@ TEST(FreedosHarness, DatesTimesAndAttributesGoInAndComeBackExactly) {
     }
 }
 
-// The case's SET lines and the runner's own variables are gone before the
-// next case: its program sees FreeDOS's environment alone.
+// The case's SET lines ($HERE: its folder) reach its program, and they and
+// the runner's own variables are gone before the next case: its program
+// sees FreeDOS's environment alone.
 TEST(FreedosHarness, EachCaseStartsFromFreedosEnvironment) {
     REQUIRE_FREEDOS();
     const std::vector<std::string> record = {"$BIN\\RECORD"};
     const FreedosRun run =
-        run_freedos({{"", "", {"PATH=C:\\BIN", "COMSPEC=C:\\X.COM", "EXTRA=1"}, record, {}},
+        run_freedos({{"", "", {"PATH=$HERE", "COMSPEC=C:\\X.COM", "EXTRA=1"}, record, {}},
                      {"", "", {}, record, {}}});
     ASSERT_FALSE(run.timed_out) << run.log;
     std::vector<std::vector<std::string>> environments;
@@ -154,7 +155,7 @@ TEST(FreedosHarness, EachCaseStartsFromFreedosEnvironment) {
         environments.push_back(records[0].environment);
     }
     EXPECT_EQ(environments[0],
-              (std::vector<std::string>{"PATH=C:\\BIN", "COMSPEC=C:\\X.COM", "EXTRA=1"}));
+              (std::vector<std::string>{"PATH=C:\\CASE01", "COMSPEC=C:\\X.COM", "EXTRA=1"}));
     EXPECT_EQ(environments[1], (std::vector<std::string>{"PATH=.", "COMSPEC=A:\\COMMAND.COM"}));
 }
 

@@ -394,7 +394,7 @@ std::string batch_for(const DosCase& test_case, size_t number) {
                                       "C:", "CD " + case_folder.substr(2)};
     std::vector<std::string> restore;
     for (const std::string& entry : test_case.environment) {
-        lines.push_back("SET " + entry);
+        lines.push_back("SET " + replace_all(entry, "$HERE", case_folder));
         const std::string name = upper(entry.substr(0, entry.find('=')));
         restore.push_back(name == "PATH"      ? std::string("SET PATH=") + freedos_path
                           : name == "COMSPEC" ? std::string("SET COMSPEC=") + freedos_comspec
@@ -407,6 +407,7 @@ std::string batch_for(const DosCase& test_case, size_t number) {
     for (const std::string& command : commands) {
         std::string line = replace_all(command, "$KEYS", "$OUT\\KEYS.TXT");
         line = replace_all(line, "$BIN", "C:\\BIN");
+        line = replace_all(line, "$HERE", case_folder);
         lines.push_back(replace_all(line, "$OUT", out));
     }
     lines.insert(lines.end(), std::begin(return_code_lines), std::end(return_code_lines));

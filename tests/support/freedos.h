@@ -17,6 +17,9 @@
 // The recording program writes C:\OUT\RECORD.LOG and the seam test starts
 // C:\BIN\SEAMTEST.COM, which is why the cases live on C: and not on B:.
 //
+// In a case's environment entries and commands, $HERE stands for its folder
+// C:\CASEnn, as $BIN, $OUT and $KEYS do for theirs (support/dos_case.h).
+//
 // Each case runs in C:\CASEnn after CLS, with FreeDOS's environment
 // (PATH=., COMSPEC=A:\COMMAND.COM) plus its SET lines, keys redirected
 // from KEYS.TXT: `C:\BIN\CERTMENU < C:\OUT\nn\KEYS.TXT` unless the case
