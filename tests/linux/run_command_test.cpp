@@ -1,13 +1,25 @@
-// run_command on the host platform with real children: the tests'
-// recording program put in as RENAME.COM or RENAME.EXE shows the tail and
-// FCBs a child receives, and without it the stand-in interpreter renames.
+// run_command on the host with real children: every row of the launch table
+// (tests/cases/launch_cases.h), the host's recording program put in where
+// the row says and the stand-in interpreter on Z:. Each row gets its own
+// folder under the fixture's, as the current directory; its DOS path there
+// is ".", since the host path of the folder is no DOS path.
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include "cases/launch_cases.h"
 #include "launch/command.h"
 #include "launch/launch_fixture.h"
 #include "launch/launch_record.h"
 #include "support/record_log.h"
+#include "support/test_text.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -17,122 +29,115 @@ class RunCommandOnHost : public LaunchTest {
         LaunchTest::SetUp();
         host_set_launch_hook(nullptr);
     }
-
-    // The recording program at `path` (relative to the folder).
-    void put_recorder(const std::string& path) {
-        std::ifstream program(CERTMENU_HOST_PROGRAMS "/RECORD.COM", std::ios::binary);
-        std::stringstream bytes;
-        bytes << program.rdbuf();
-        ASSERT_FALSE(bytes.str().empty());
-        put(path, bytes.str(), 0755);
-    }
-
-    std::vector<LaunchRecord> records(const std::string& log) {
-        std::vector<LaunchRecord> parsed;
-        std::string error;
-        EXPECT_TRUE(parse_record_log(content(log), &parsed, &error)) << error;
-        return parsed;
-    }
-
-    bool screen_blank() const {
-        for (int row = 0; row < screen_rows; ++row) {
-            if (host_screen_row(row) != std::string(screen_columns, ' ')) {
-                return false;
-            }
-        }
-        return true;
-    }
 };
 
-using Paths = std::vector<std::string>;
-
-TEST_F(RunCommandOnHost, RecorderInTheCurrentDirectoryGetsTheCountedTailAndFcbs) {
-    put_recorder("RENAME.COM");
-    const std::vector<std::string> environment = {"PATH=BIN", "COMSPEC=Z:\\COMMAND.COM",
-                                                  "OTHER=a b"};
-    use_environment(environment);
-    TailBuffer tail(" kepCERT.BAK kepCERT.DAT \r");
-    run_command("RENAME", tail.text());
-
-    EXPECT_EQ(launched_paths(), Paths{"RENAME.com"});
-    EXPECT_EQ(last_return_code(), 0);
-    const std::vector<LaunchRecord> runs = records("RECORD.LOG");
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].program, folder_ + "/RENAME.COM");
-    EXPECT_EQ(runs[0].tail_length, 24);
-    EXPECT_EQ(runs[0].tail, " kepCERT.BAK kepCERT.DAT\r");
-    EXPECT_EQ(runs[0].first_fcb, std::string("\0KEPCERT BAK", 12));
-    EXPECT_EQ(runs[0].second_fcb, std::string("\0KEPCERT DAT", 12));
-    EXPECT_EQ(runs[0].environment, environment);
+std::string read_bytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
 }
 
-TEST_F(RunCommandOnHost, RecorderOnPathIsFoundAfterTheEarlierCandidates) {
-    put("EMPTY/");
-    put("BIN/");
-    put_recorder("BIN/RENAME.EXE");
-    use_environment({"PATH=EMPTY;BIN;NEVER", "COMSPEC=Z:\\COMMAND.COM"});
-    TailBuffer tail(" a:one.txt two \r");
-    run_command("RENAME", tail.text());
-
-    EXPECT_EQ(launched_paths(), (Paths{"RENAME.com", "RENAME.exe", "EMPTY\\RENAME.com",
-                                       "EMPTY\\RENAME.exe", "BIN\\RENAME.com", "BIN\\RENAME.exe"}));
-    const std::vector<LaunchRecord> runs = records("BIN/RECORD.LOG");
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].tail_length, 14);
-    EXPECT_EQ(runs[0].tail, " a:one.txt two\r");
-    EXPECT_EQ(runs[0].first_fcb, std::string("\1ONE     TXT", 12));
-    EXPECT_EQ(runs[0].second_fcb, std::string("\0TWO        ", 12));
+void collect_files(const fs::path& folder, const std::string& prefix, LaunchFiles* files) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = prefix + entry.path().filename().string();
+        if (entry.is_directory()) {
+            collect_files(entry.path(), name + "/", files);
+        } else {
+            (*files)[name] = read_bytes(entry.path());
+        }
+    }
 }
 
-TEST_F(RunCommandOnHost, BatchFileIsLeftToTheInterpreter) {
-    put_recorder("RENAME.BAT");
-    TailBuffer tail(" A B\r");
-    run_command("RENAME.BAT", tail.text());
-    EXPECT_EQ(launched_paths(), Paths{"Z:\\COMMAND.COM"});
-    EXPECT_FALSE(exists("RECORD.LOG"));
-    EXPECT_EQ(host_screen_row(0).substr(0, 24), "Bad command or file name");
+// The host's own environment with the entries set as SET sets them: a
+// variable of the same name (in any case) replaced in place, "NAME="
+// removing it.
+std::vector<std::string> set_entries(std::vector<std::string> environment,
+                                     const std::vector<std::string>& entries) {
+    for (const std::string& entry : entries) {
+        const std::string name = upper_case(entry.substr(0, entry.find('=')));
+        auto same = std::find_if(environment.begin(), environment.end(), [&](const auto& old) {
+            return upper_case(old.substr(0, old.find('='))) == name;
+        });
+        if (entry.back() == '=') {
+            if (same != environment.end()) {
+                environment.erase(same);
+            }
+        } else if (same != environment.end()) {
+            *same = entry;
+        } else {
+            environment.push_back(entry);
+        }
+    }
+    return environment;
 }
 
-TEST_F(RunCommandOnHost, InterpreterRenamesAndNeverReplaces) {
-    put("A.TXT", "first");
-    TailBuffer tail(" A.TXT B.TXT \r");
-    run_command("RENAME", tail.text());
-    EXPECT_EQ(host_names(), (std::set<std::string>{"B.TXT"}));
-    EXPECT_EQ(content("B.TXT"), "first");
-    EXPECT_EQ(last_return_code(), 0);
-    EXPECT_TRUE(screen_blank());
+TEST_F(RunCommandOnHost, EveryLaunchCase) {
+    const std::string recorder = read_bytes(CERTMENU_HOST_PROGRAMS "/RECORD.COM");
+    ASSERT_FALSE(recorder.empty());
+    const std::vector<LaunchCase> rows = launch_cases(host_launch_platform);
+    for (size_t number = 0; number < rows.size(); ++number) {
+        const LaunchCase& row = rows[number];
+        SCOPED_TRACE(row.name);
+        const fs::path folder = fs::path(folder_) / std::to_string(number);
+        fs::create_directory(folder);
+        lay_out_launch_case(row, folder, recorder);
+        ASSERT_EQ(chdir(folder.c_str()), 0);
 
-    put("A.TXT", "second");
-    TailBuffer again(" A.TXT B.TXT \r");
-    run_command("RENAME", again.text());
-    EXPECT_EQ(content("A.TXT"), "second");
-    EXPECT_EQ(content("B.TXT"), "first");
-    EXPECT_EQ(last_return_code(), 1);
-    EXPECT_EQ(host_screen_row(0).substr(0, 37), "Duplicate file name or file not found");
-}
-
-TEST_F(RunCommandOnHost, InterpreterNamedByComspec) {
-    const struct {
-        std::vector<std::string> environment;
-        bool renamed;
-    } cases[] = {
-        {{"COMSPEC=Z:\\COMMAND.COM /E:512 /P"}, true},
-        {{"comspec=z:\\command.com"}, true},
-        {{"COMSPEC=Z:/COMMAND.COM"}, false},
-        {{"PATH="}, false},
-    };
-    for (const auto& test : cases) {
-        put("A.TXT", "data");
-        use_environment(test.environment);
+        LaunchOutcome outcome;
+        for (const std::string& entry : row.environment) {
+            outcome.environment.push_back(with_launch_here(entry, "."));
+        }
+        const std::vector<std::string> environment =
+            set_entries({"COMSPEC=Z:\\COMMAND.COM"}, outcome.environment);
+        use_environment(environment);
         host_reset_screen();
-        TailBuffer tail(" A.TXT B.TXT \r");
-        run_command("RENAME", tail.text());
-        const std::string label = test.environment.front();
-        EXPECT_EQ(exists("B.TXT"), test.renamed) << label;
-        EXPECT_NE(exists("A.TXT"), test.renamed) << label;
-        // A launch that fails shows nothing.
-        EXPECT_TRUE(screen_blank()) << label;
-        remove((folder_ + "/B.TXT").c_str());
+
+        char buffer[1 + 128] = {};  // the length byte and the tail, kept as RUNDRV keeps them
+        for (const LaunchCommand& command : row.commands) {
+            ASSERT_LT(command.tail.size() + 2, sizeof buffer);
+            LaunchCommandResult result;
+            result.length_before = static_cast<uint8_t>(buffer[0]);
+            result.code_before = last_return_code();
+            memcpy(buffer + 1, (command.tail + "\r").c_str(), command.tail.size() + 2);
+            run_command(command.name.c_str(), buffer + 1);
+            result.length = static_cast<uint8_t>(buffer[0]);
+            result.prepared = escape_text(buffer + 1);
+            result.code = last_return_code();
+            outcome.commands.push_back(result);
+        }
+
+        // The host's recorder logs beside itself: read the log of each
+        // recorder's folder once, in the row's order.
+        const std::string canonical = fs::canonical(folder).string() + "/";
+        std::set<fs::path> logs;
+        for (const std::string& path : row.recorders) {
+            const fs::path log = (folder / path).parent_path() / "RECORD.LOG";
+            if (!logs.insert(log).second || !fs::exists(log)) {
+                continue;
+            }
+            std::vector<LaunchRecord> records;
+            std::string error;
+            EXPECT_TRUE(parse_record_log(read_bytes(log), &records, &error)) << error;
+            for (LaunchRecord& record : records) {
+                // A child's environment is the utility's, exactly.
+                EXPECT_EQ(record.environment, environment);
+                if (record.program.rfind(canonical, 0) == 0) {
+                    record.program.erase(0, canonical.size());
+                }
+                std::replace(record.program.begin(), record.program.end(), '/', '\\');
+                outcome.children.push_back(record);
+            }
+        }
+        collect_files(folder, "", &outcome.files);
+        for (const fs::path& log : logs) {
+            outcome.files.erase(fs::relative(log, folder).string());
+        }
+        for (int line = 0; line < screen_rows; ++line) {
+            outcome.screen.push_back(host_screen_row(line));
+        }
+        expect_launch_outcome(row, outcome);
+        ASSERT_EQ(chdir(folder_.c_str()), 0);
     }
 }
 

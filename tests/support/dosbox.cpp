@@ -120,12 +120,12 @@ void collect_files(const fs::path& folder, const std::string& prefix,
 }
 
 std::string batch_for(const DosboxCase& test_case, size_t number) {
-    const std::string case_folder = "C:\\CASE" + two_digits(number);
+    const std::string case_folder = dosbox_case_folder(number - 1);
     const std::string out = "C:\\OUT\\" + two_digits(number);
     std::vector<std::string> lines = {"CLS", "C:", "CD " + case_folder.substr(2)};
     std::vector<std::string> restore;
     for (const std::string& entry : test_case.environment) {
-        lines.push_back("SET " + entry);
+        lines.push_back("SET " + replace_all(entry, "$HERE", case_folder));
         const std::string name = upper_case(entry.substr(0, entry.find('=')));
         restore.push_back(name == "PATH"      ? "SET PATH=Z:\\"
                           : name == "COMSPEC" ? "SET COMSPEC=Z:\\COMMAND.COM"
@@ -138,6 +138,7 @@ std::string batch_for(const DosboxCase& test_case, size_t number) {
     for (const std::string& command : commands) {
         std::string line = replace_all(command, "$KEYS", "$OUT\\KEYS.TXT");
         line = replace_all(line, "$BIN", "C:\\BIN");
+        line = replace_all(line, "$HERE", case_folder);
         lines.push_back(replace_all(line, "$OUT", out));
     }
     // Redirection on an IF line opens its file even when the condition is
@@ -266,6 +267,10 @@ bool dosbox_required() {
     // run in DOSBox: its DOSBox tests skip even under CI.
     const char* ci = getenv("CI");
     return CERTMENU_DOS_BUILD && ci != nullptr && std::string(ci) == "true";
+}
+
+std::string dosbox_case_folder(size_t index) {
+    return "C:\\CASE" + two_digits(index + 1);
 }
 
 bool dosbox_available(bool image) {
