@@ -1,10 +1,12 @@
-// The host program: the platform over this process, then the program.
+// The host program: the host DOS over this process, the terminal as its
+// front end, then the program.
 #include <unistd.h>
 
 #include <string>
 
-#include "platform/controls.h"
-#include "setup/program.h"
+#include "dos/entry.h"
+#include "host/dos/controls.h"
+#include "host/terminal/terminal.h"
 
 extern char** environ;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/child_interface.h"
-#include "platform/dos_names.h"
+#include "host/dos/child_interface.h"
+#include "host/dos_names/dos_names.h"
 #include "rename.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos_names.h"
+#include "host/dos_names/dos_names.h"
 
 namespace {
 

@@ -1,6 +1,10 @@
 // The platform seam: every DOS and BIOS service the program uses, in DOS's
 // own terms. Two implementations stand behind it: src/dos/real/ (INT 21h and
-// INT 10h on a real DOS) and host/ (a small DOS of our own over POSIX).
+// INT 10h on a real DOS) and host/dos/ (a small DOS of our own over POSIX).
+// Each section below is implemented, in both trees, by the file of its name:
+// console_services.cpp, drive_services.cpp, file_services.cpp,
+// stamp_services.cpp, search_services.cpp, memory_services.cpp,
+// process_services.cpp, video_services.cpp and far_memory.cpp.
 #pragma once
 
 #include "dos/layouts.h"
@@ -12,24 +16,14 @@ struct DosResult {
     uint16_t value;
 };
 
-// Attribute masks and bits of the directory search.
+// Attribute masks and bits of create file and the directory search.
 constexpr uint16_t attribute_normal = 0x00;
 constexpr uint8_t attribute_read_only = 0x01;
 constexpr uint8_t attribute_hidden = 0x02;
 constexpr uint8_t attribute_system = 0x04;
 constexpr uint8_t attribute_directory = 0x10;
 
-// Access codes of open file.
-constexpr uint8_t access_read = 0;
-constexpr uint8_t access_write = 1;
-
-// Standard handles.
-constexpr uint16_t handle_standard_output = 1;
-
-// DOS error codes the program tests for.
-constexpr uint16_t error_insufficient_memory = 8;
-
-// --- DOS services (INT 21h) ---
+// --- console_services: character output and keyboard input (INT 21h) ---
 
 // 02h: one character to standard output.
 void dos_put_char(char character);
@@ -38,12 +32,19 @@ void dos_put_char(char character);
 // characters typed lands in the buffer, the text ends in CR, no LF is echoed.
 void dos_buffered_input(KeyboardBuffer* buffer);
 
+// --- drive_services: the default drive (INT 21h) ---
+
 // 0Eh: select the default drive, 0 = A.
 void dos_select_disk(uint8_t drive);
 
-// 1Ah / 2Fh: the disk transfer address that find first / next write into.
-void dos_set_transfer_address(FindRecord* record);
-FindRecord* dos_get_transfer_address();
+// --- file_services: files by handle (INT 21h, 3Ch to 41h) ---
+
+// Access codes of open file.
+constexpr uint8_t access_read = 0;
+constexpr uint8_t access_write = 1;
+
+// Standard handles.
+constexpr uint16_t handle_standard_output = 1;
 
 // 3Ch, 3Dh, 3Eh: create (truncate), open and close a file.
 DosResult dos_create_file(const char* path, uint16_t attributes);
@@ -58,6 +59,26 @@ DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count);
 // 41h: delete a file.
 DosResult dos_delete_file(const char* path);
 
+// --- stamp_services: date and time of an open file (INT 21h, 5700h / 5701h) ---
+
+DosResult dos_get_file_stamp(uint16_t handle, FileStamp* stamp);
+DosResult dos_set_file_stamp(uint16_t handle, FileStamp stamp);
+
+// --- search_services: the directory search (INT 21h) ---
+
+// 1Ah / 2Fh: the disk transfer address that find first / next write into.
+void dos_set_transfer_address(FindRecord* record);
+FindRecord* dos_get_transfer_address();
+
+// 4Eh / 4Fh: directory search; the record lands at the transfer address.
+DosResult dos_find_first(const char* pattern, uint16_t attributes);
+DosResult dos_find_next();
+
+// --- memory_services: memory blocks (INT 21h, 48h to 4Ah) ---
+
+// DOS error codes the program tests for.
+constexpr uint16_t error_insufficient_memory = 8;
+
 // 48h: allocate paragraphs; value = segment. On error 8, `largest` receives
 // the size of the largest free block (it is left alone otherwise).
 DosResult dos_allocate_memory(uint16_t paragraphs, uint16_t* largest);
@@ -65,6 +86,8 @@ DosResult dos_allocate_memory(uint16_t paragraphs, uint16_t* largest);
 DosResult dos_release_memory(uint16_t segment);
 // 4Ah: resize a block (the program's own, at start-up).
 DosResult dos_resize_memory(uint16_t segment, uint16_t paragraphs);
+
+// --- process_services: child programs, the end, the process (INT 21h) ---
 
 // 4B00h: load and execute. Returns only once the caller's stack and data
 // addressing are restored; when it succeeds the child has run to its end.
@@ -76,15 +99,12 @@ DosResult launch_program(const char* path, LaunchBlock* block);
 // 4Dh: the last child's return code (low byte) and termination type (high).
 uint16_t dos_child_return_code();
 
-// 4Eh / 4Fh: directory search; the record lands at the transfer address.
-DosResult dos_find_first(const char* pattern, uint16_t attributes);
-DosResult dos_find_next();
+// Segment of the program segment prefix (the program's memory block).
+uint16_t program_segment();
+// The paragraph at which the program's stack begins.
+uint16_t stack_segment();
 
-// 5700h / 5701h: date and time of an open file.
-DosResult dos_get_file_stamp(uint16_t handle, FileStamp* stamp);
-DosResult dos_set_file_stamp(uint16_t handle, FileStamp stamp);
-
-// --- BIOS video services (INT 10h) ---
+// --- video_services: BIOS video (INT 10h) ---
 
 // 0Eh: teletype output on the active page.
 void bios_teletype(uint8_t character);
@@ -94,12 +114,8 @@ void bios_set_cursor(uint8_t row, uint8_t column);
 uint8_t bios_get_video_mode();
 void bios_set_video_mode(uint8_t mode);
 
-// --- The process and far memory ---
+// --- far_memory: memory outside the program's segment ---
 
-// Segment of the program segment prefix (the program's memory block).
-uint16_t program_segment();
-// The paragraph at which the program's stack begins.
-uint16_t stack_segment();
 // One byte or word of memory outside the program's segment.
 uint8_t far_read_byte(uint16_t segment, uint16_t offset);
 uint16_t far_read_word(uint16_t segment, uint16_t offset);

@@ -1,5 +1,5 @@
+#include "dos/entry.h"
 #include "setup/menu.h"
-#include "setup/program.h"
 
 void program_entry() {
     start_up();

@@ -14,8 +14,8 @@
 
 #include "dos/dos.h"
 #include "files/copy.h"
-#include "platform/controls.h"
-#include "platform/memory.h"
+#include "host/dos/controls.h"
+#include "host/terminal/terminal.h"
 #include "support/temporary_folder.h"
 
 namespace {

@@ -197,7 +197,7 @@ std::vector<Scenario> make_table() {
     add({.name = "entry_2_short_write",
          .start = {active(), exhibit_1, active_template()},
          .runs = {entry("2")},
-         .host_fault = HostFault{HostCall::Write, 1, 0},
+         .host_fault = PlannedFault{HostCall::Write, 1, 0},
          .after = {parked(), exhibit_1},
          .screen = message(not_copied)});
     return table;

@@ -11,7 +11,8 @@
 
 #include "console/writer.h"
 #include "dos/dos.h"
-#include "platform/controls.h"
+#include "host/dos/controls.h"
+#include "host/terminal/terminal.h"
 
 constexpr int start_row = 3;
 constexpr int start_column = 7;

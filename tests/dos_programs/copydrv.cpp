@@ -4,8 +4,8 @@
 // (keep 0) or a small one. Return code 0 when the copy was completed, 1 when
 // not, 2 when the tail is not understood.
 #include "dos/dos.h"
+#include "dos/entry.h"
 #include "files/copy.h"
-#include "setup/program.h"
 #include "support/tail.h"
 
 namespace {

@@ -7,9 +7,9 @@
 // Return code 0, 1 when the file cannot be written, 2 when the input cannot
 // be read.
 #include "dos/dos.h"
+#include "dos/entry.h"
 #include "files/search.h"
 #include "input_lines.h"
-#include "setup/program.h"
 #include "support/output.h"
 #include "support/tail.h"
 

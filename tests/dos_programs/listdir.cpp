@@ -3,7 +3,7 @@
 // in the mask (hidden, system and directories too): the name as DOS
 // reports it, a blank, and the attribute byte in two hex digits.
 #include "dos/dos.h"
-#include "setup/program.h"
+#include "dos/entry.h"
 #include "support/output.h"
 #include "support/tail.h"
 

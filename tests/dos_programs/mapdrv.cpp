@@ -5,9 +5,9 @@
 // file cannot be written, 2 when the input cannot be read or a line has no
 // TAB.
 #include "dos/dos.h"
+#include "dos/entry.h"
 #include "files/mapping.h"
 #include "input_lines.h"
-#include "setup/program.h"
 #include "support/output.h"
 #include "support/tail.h"
 

@@ -22,7 +22,7 @@
 // "%"; every other byte, the blank included, is "%" and two upper-case hex
 // digits. tests/support/record_log.h reads this format.
 #include "dos/dos.h"
-#include "setup/program.h"
+#include "dos/entry.h"
 #include "support/output.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "common/process.h"
 #include "common/text.h"
 #include "dos/dos.h"
+#include "dos/entry.h"
 #include "input_lines.h"
 #include "launch/command.h"
 #include "launch/launch_record.h"
-#include "setup/program.h"
 #include "support/output.h"
 #include "support/tail.h"
 

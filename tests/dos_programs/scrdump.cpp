@@ -3,7 +3,7 @@
 // row by row, 2,000 bytes), then the cursor of page 0 as two bytes, row and
 // column from 0. Return code 0, or 1 when the file cannot be written.
 #include "dos/dos.h"
-#include "setup/program.h"
+#include "dos/entry.h"
 #include "support/output.h"
 #include "support/tail.h"
 

@@ -8,7 +8,7 @@
 // The checks launch CHILD and then FRESH, which DOS loads at the same place:
 // FRESH finds CHILD's pattern unless the start-up code clears the BSS.
 #include "dos/dos.h"
-#include "setup/program.h"
+#include "dos/entry.h"
 #include "support/output.h"
 #include "support/tail.h"
 

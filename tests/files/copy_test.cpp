@@ -6,9 +6,9 @@
 
 #include "files/copy.h"
 #include "files/dos_error.h"
+#include "host/dos/controls.h"
+#include "host/internal_units.h"
 #include "support/host_folder.h"
-#include "platform/memory.h"
-#include "platform/stamps.h"
 
 bool operator==(FileStamp a, FileStamp b) {
     return a.time == b.time && a.date == b.date;

@@ -6,9 +6,8 @@
 
 #include "common/process.h"
 #include "dos/dos.h"
+#include "host/dos/controls.h"
 #include "launch/environment.h"
-#include "platform/controls.h"
-#include "platform/memory.h"
 #include "support/fuzz_support.h"
 #include "support/test_text.h"
 

@@ -6,7 +6,7 @@
 
 #include "dos/dos.h"
 #include "files/search.h"
-#include "platform/files.h"
+#include "host/dos/controls.h"
 #include "support/fuzz_support.h"
 
 namespace {

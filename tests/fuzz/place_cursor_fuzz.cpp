@@ -9,7 +9,7 @@
 #include "console/decimal.h"
 #include "console/writer.h"
 #include "dos/dos.h"
-#include "platform/controls.h"
+#include "host/dos/controls.h"
 #include "support/fuzz_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // within the screen), and the writer reads nothing past the text's NUL.
 #include "console/writer.h"
 #include "dos/dos.h"
-#include "platform/controls.h"
+#include "host/dos/controls.h"
 #include "support/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,7 +5,7 @@
 #include <setjmp.h>
 #include <string.h>
 
-#include "platform/controls.h"
+#include "host/dos/controls.h"
 #include "setup/menu.h"
 #include "support/fuzz_support.h"
 

@@ -9,11 +9,10 @@
 
 #include "common/process.h"
 #include "dos/dos.h"
+#include "host/dos/controls.h"
 #include "launch/command.h"
 #include "launch/interpreter.h"
 #include "launch/launch_record.h"
-#include "platform/controls.h"
-#include "platform/files.h"
 #include "support/fuzz_support.h"
 
 namespace {

@@ -5,10 +5,9 @@
 
 #include <algorithm>
 
+#include "host/dos/controls.h"
 #include "launch/command.h"
 #include "launch/launch_record.h"
-#include "platform/controls.h"
-#include "platform/files.h"
 #include "support/fuzz_support.h"
 #include "support/test_text.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "dos/dos.h"
-#include "platform/controls.h"
-#include "platform/environment.h"
+#include "host/dos/controls.h"
+#include "host/internal_units.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string.h>
 #include <time.h>
 
-#include "platform/memory.h"
-#include "platform/stamps.h"
+#include "host/dos/controls.h"
+#include "host/internal_units.h"
 #include "support/host_folder.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "platform/controls.h"
+#include "host/dos/controls.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "dos/dos.h"
-#include "platform/controls.h"
-#include "platform/memory.h"
+#include "host/dos/controls.h"
+#include "host/internal_units.h"
 
 namespace {
 

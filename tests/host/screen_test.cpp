@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "dos/dos.h"
-#include "platform/code_page.h"
-#include "platform/controls.h"
-#include "platform/screen.h"
-#include "platform/terminal.h"
+#include "host/dos/controls.h"
+#include "host/internal_units.h"
+#include "host/terminal/terminal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/stamps.h"
+#include "host/internal_units.h"
 #include "support/host_folder.h"
 
 namespace {

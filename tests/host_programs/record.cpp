@@ -21,7 +21,7 @@
 
 #include <string>
 
-#include "../../host/platform/child_interface.h"
+#include "../../host/dos/child_interface.h"
 #include "support/test_text.h"
 
 extern char** environ;

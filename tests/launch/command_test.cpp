@@ -6,7 +6,6 @@
 #include "launch/interpreter.h"
 #include "launch/launch_fixture.h"
 #include "launch/launch_record.h"
-#include "platform/paths.h"
 
 namespace {
 
@@ -118,7 +117,7 @@ TEST_F(Command, LetterAndColonSelectsTheDriveAndLaunchesNothing) {
     for (const auto& test : cases) {
         TailBuffer tail(" A B \r");
         run_command(test.name, tail.text());
-        EXPECT_EQ(host_drives().current_drive, test.drive) << test.name;
+        EXPECT_EQ(host_current_drive(), test.drive) << test.name;
         EXPECT_EQ(tail.length(), 0x7F) << test.name;
         EXPECT_EQ(std::string(tail.text()), " A B \r") << test.name;
     }

@@ -2,7 +2,7 @@
 // the tail, FCBs and environment; its output on the screen; its exit status
 // as the return code word; DOS's error codes when nothing can start.
 #include "linux/launch.h"
-#include "platform/child_interface.h"
+#include "host/dos/child_interface.h"
 #include "support/host_folder.h"
 
 namespace {

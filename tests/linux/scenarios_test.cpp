@@ -46,7 +46,7 @@ TEST_P(HostScenario, LeavesTheFilesAndScreenOfTheTable) {
         }
         host_clear_faults();
         if (i + 1 == scenario.runs.size() && scenario.host_fault.has_value()) {
-            const HostFault& fault = *scenario.host_fault;
+            const PlannedFault& fault = *scenario.host_fault;
             host_fail_call(fault.call, fault.occurrence, fault.code);
         }
         run = run_program(folder.path(), scenario.runs[i].keys, options);

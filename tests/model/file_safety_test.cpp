@@ -78,14 +78,9 @@ std::vector<uint16_t> failure_codes(HostCall call) {
     }
 }
 
-const char* const call_names[host_call_kinds] = {
-    "Create",  "Open",   "Close",    "Read",     "Write",     "Delete",   "Allocate",
-    "Release", "Resize", "GetStamp", "SetStamp", "FindFirst", "FindNext", "Launch",
-};
-
 std::string describe(const PlannedFault& fault) {
-    return std::string(call_names[static_cast<int>(fault.call)]) + " call " +
-           std::to_string(fault.occurrence) + " failing with " + std::to_string(fault.code);
+    return std::string(host_call_name(fault.call)) + " call " + std::to_string(fault.occurrence) +
+           " failing with " + std::to_string(fault.code);
 }
 
 // Every call that a clean run of `entry` from each starting state makes,

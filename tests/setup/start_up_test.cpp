@@ -5,7 +5,7 @@
 
 #include "common/process.h"
 #include "dos/dos.h"
-#include "platform/controls.h"
+#include "host/dos/controls.h"
 #include "setup/menu.h"
 
 namespace {

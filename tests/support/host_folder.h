@@ -15,8 +15,8 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "platform/controls.h"
-#include "platform/files.h"
+#include "host/dos/controls.h"
+#include "host/terminal/terminal.h"
 #include "support/temporary_folder.h"
 
 class HostFolder : public ::testing::Test {

@@ -9,8 +9,9 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/controls.h"
-#include "setup/program.h"
+#include "dos/entry.h"
+#include "host/dos/controls.h"
+#include "host/terminal/terminal.h"
 
 namespace {
 

@@ -8,18 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
-
-// The kinds of HostCall, for the counts a run brings back.
-constexpr int host_call_kinds = static_cast<int>(HostCall::Launch) + 1;
-
-// A fault to plan in the child: the `occurrence`-th call of `call` (from 1,
-// counted from the program's start) fails with `code` (see host_fail_call).
-struct PlannedFault {
-    HostCall call;
-    int occurrence;
-    uint16_t code;
-};
+#include "host/dos/controls.h"
 
 struct RunOptions {
     // DOS environment entries; empty means PATH= (none) and

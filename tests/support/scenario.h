@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
+#include "host/dos/controls.h"
 
 struct ScenarioFile {
     std::string path;  // relative to the case folder, "/" between folders
@@ -29,13 +29,6 @@ struct ScenarioRun {
     bool recorder = false;
 };
 
-// A fault of the host platform's test controls; it has no DOS counterpart.
-struct HostFault {
-    HostCall call;
-    int occurrence;
-    uint16_t code;
-};
-
 struct ScreenText {
     int row, column;  // from 1, as the program places text
     std::string text;
@@ -45,8 +38,8 @@ struct Scenario {
     std::string name = {};  // letters, digits and "_": also the test's name
     std::vector<ScenarioFile> start = {};
     std::vector<ScenarioRun> runs = {};
-    bool no_comspec = false;                   // the environment has no COMSPEC
-    std::optional<HostFault> host_fault = {};  // planned before the last run
+    bool no_comspec = false;                      // the environment has no COMSPEC
+    std::optional<PlannedFault> host_fault = {};  // host only: planned before the last run
 
     // Every file afterwards (the recorder and its log aside); names are
     // compared as DOS compares them, without regard to case.

@@ -1,4 +1,5 @@
-// DOS character output, buffered keyboard input and select disk.
+// console_services of src/dos/dos.h: character output (02h) and buffered
+// keyboard input (0Ah) through INT 21h.
 #include "dos/real/interrupt.h"
 
 void dos_put_char(char character) {
@@ -7,8 +8,4 @@ void dos_put_char(char character) {
 
 void dos_buffered_input(KeyboardBuffer* buffer) {
     dos_call(0x0A00, near_offset(buffer));
-}
-
-void dos_select_disk(uint8_t drive) {
-    dos_call(0x0E00, drive);
 }

@@ -1,5 +1,6 @@
-// Memory outside the program's segment, reached through ES for one access
-// (ES is put back: the compiled code expects it to equal DS).
+// far_memory of src/dos/dos.h: memory outside the program's segment, reached
+// through ES for one access (ES is put back: the compiled code expects it
+// to equal DS), and the far address of the program's own data.
 #include "dos/dos.h"
 
 uint8_t far_read_byte(uint16_t segment, uint16_t offset) {

@@ -1,5 +1,5 @@
-// DOS file services: create, open, close, read, write, delete, date and
-// time, and the directory search with its transfer address.
+// file_services of src/dos/dos.h: create, open, close, read, write and
+// delete (3Ch to 41h) through INT 21h.
 #include "dos/real/interrupt.h"
 
 DosResult dos_create_file(const char* path, uint16_t attributes) {
@@ -39,50 +39,4 @@ DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
 
 DosResult dos_delete_file(const char* path) {
     return dos_call(0x4100, near_offset(path));
-}
-
-DosResult dos_get_file_stamp(uint16_t handle, FileStamp* stamp) {
-    bool carry;
-    uint16_t ax = 0x5700;
-    uint16_t time, date;
-    asm volatile("int $0x21"
-                 : "=@ccc"(carry), "+a"(ax), "+b"(handle), "=c"(time), "=d"(date)
-                 :
-                 : "memory");
-    if (!carry) {
-        stamp->time = time;
-        stamp->date = date;
-    }
-    return {carry, ax};
-}
-
-DosResult dos_set_file_stamp(uint16_t handle, FileStamp stamp) {
-    return dos_interrupt(0x5701, handle, stamp.time, stamp.date);
-}
-
-void dos_set_transfer_address(FindRecord* record) {
-    dos_call(0x1A00, near_offset(record));
-}
-
-// 2Fh returns the address in ES:BX; the program only ever selects records
-// of its own segment, so the offset is the near address.
-FindRecord* dos_get_transfer_address() {
-    uint16_t ax = 0x2F00;
-    uint16_t offset;
-    asm volatile(
-        "pushw %%es\n\t"
-        "int $0x21\n\t"
-        "popw %%es"
-        : "+a"(ax), "=b"(offset)
-        :
-        : "memory");
-    return reinterpret_cast<FindRecord*>(static_cast<uintptr_t>(offset));
-}
-
-DosResult dos_find_first(const char* pattern, uint16_t attributes) {
-    return dos_call(0x4E00, near_offset(pattern), attributes);
-}
-
-DosResult dos_find_next() {
-    return dos_call(0x4F00, 0);
 }

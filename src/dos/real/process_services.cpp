@@ -1,38 +1,7 @@
-// DOS memory blocks, program launch, return code of child and terminate.
+// process_services of src/dos/dos.h: load and execute (4B00h), terminate
+// (4Ch) and return code of child (4Dh) through INT 21h, and the program's
+// segment and stack as the .COM layout (com.ld) places them.
 #include "dos/real/interrupt.h"
-
-DosResult dos_allocate_memory(uint16_t paragraphs, uint16_t* largest) {
-    bool carry;
-    uint16_t ax = 0x4800;
-    asm volatile("int $0x21" : "=@ccc"(carry), "+a"(ax), "+b"(paragraphs) : : "memory");
-    if (carry && ax == error_insufficient_memory) {
-        *largest = paragraphs;
-    }
-    return {carry, ax};
-}
-
-// Release and resize take the block in ES, which the compiled code expects
-// to equal DS: it is set for the call only.
-static DosResult block_call(uint16_t function, uint16_t segment, uint16_t paragraphs) {
-    bool carry;
-    asm volatile(
-        "pushw %%es\n\t"
-        "movw %[segment], %%es\n\t"
-        "int $0x21\n\t"
-        "popw %%es"
-        : "=@ccc"(carry), "+a"(function), "+b"(paragraphs)
-        : [segment] "d"(segment)
-        : "memory");
-    return {carry, function};
-}
-
-DosResult dos_release_memory(uint16_t segment) {
-    return block_call(0x4900, segment, 0);
-}
-
-DosResult dos_resize_memory(uint16_t segment, uint16_t paragraphs) {
-    return block_call(0x4A00, segment, paragraphs);
-}
 
 // Where the stack stood before load and execute. DOS versions before 3
 // return from it with every register but CS:IP destroyed, DS included, so
@@ -74,4 +43,18 @@ uint16_t dos_child_return_code() {
 void dos_terminate(uint8_t return_code) {
     asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | return_code)));
     __builtin_unreachable();
+}
+
+// Placed by the linker script.
+extern "C" char __stack_start[];
+
+uint16_t program_segment() {
+    uint16_t segment;
+    asm("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+uint16_t stack_segment() {
+    return static_cast<uint16_t>(program_segment() +
+                                 reinterpret_cast<uintptr_t>(__stack_start) / 16);
 }

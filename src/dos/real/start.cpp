@@ -1,10 +1,9 @@
-// Start-up of the .COM image and the two addresses of the process that
-// follow from its layout (see com.ld).
-#include "dos/dos.h"
-#include "setup/program.h"
+// Start-up of the .COM image: the registers and memory that the code
+// expects, then the program's entry point (see com.ld for the layout).
+#include "dos/entry.h"
 
 // Symbols placed by the linker script.
-extern "C" char __bss_start[], __bss_end[], __stack_start[], __stack_end[];
+extern "C" char __bss_start[], __bss_end[], __stack_end[];
 
 // DOS enters at 100h with CS = DS = ES = SS = the PSP and SP near the end of
 // the segment. The code addresses through the full ESP, so all 32 bits are
@@ -28,15 +27,4 @@ com_start:
 // for the asm even when the link optimizes across objects.
 extern "C" [[noreturn, gnu::used, gnu::externally_visible]] void com_main() {
     program_entry();
-}
-
-uint16_t program_segment() {
-    uint16_t segment;
-    asm("movw %%cs, %0" : "=r"(segment));
-    return segment;
-}
-
-uint16_t stack_segment() {
-    return static_cast<uint16_t>(program_segment() +
-                                 reinterpret_cast<uintptr_t>(__stack_start) / 16);
 }

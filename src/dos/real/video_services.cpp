@@ -1,5 +1,5 @@
-// BIOS video services (INT 10h). Some BIOSes destroy BP when they scroll or
-// set a mode, so it is saved around every call.
+// video_services of src/dos/dos.h: BIOS video (INT 10h). Some BIOSes destroy
+// BP when they scroll or set a mode, so it is saved around every call.
 #include "dos/dos.h"
 
 // One INT 10h call; returns AX and BX as the BIOS left them (BX high byte

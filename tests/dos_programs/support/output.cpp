@@ -1,7 +1,7 @@
 #include "support/output.h"
 
 #include "dos/dos.h"
-#include "dos/real/test_services.h"
+#include "support/test_services.h"
 
 namespace {
 

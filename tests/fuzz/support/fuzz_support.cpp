@@ -11,8 +11,8 @@
 
 #include "common/process.h"
 #include "dos/dos.h"
-#include "platform/controls.h"
-#include "platform/files.h"
+#include "host/dos/controls.h"
+#include "host/terminal/terminal.h"
 #include "support/temporary_folder.h"
 
 namespace {

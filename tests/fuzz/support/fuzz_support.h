@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
+#include "host/dos/controls.h"
 
 // Sets up the host platform for calls made in this process: no terminal,
 // an empty keyboard, the DOS environment PATH= and COMSPEC=Z:\COMMAND.COM,

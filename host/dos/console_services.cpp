@@ -1,0 +1,185 @@
+// console_services of src/dos/dos.h: character output (02h) onto the screen
+// model, and buffered keyboard input (0Ah): the line is read key by key,
+// edited and echoed through the screen model, as DOS does it.
+#include <errno.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "dos/dos.h"
+#include "front_end.h"
+#include "host/dos/controls.h"
+#include "reset_parts.h"
+#include "screen_model.h"
+
+namespace {
+
+constexpr int key_ctrl_c = 3;
+constexpr int key_bell = 7;
+constexpr int key_backspace = 8;
+constexpr int key_tab = 9;
+constexpr int key_line_feed = 10;
+constexpr int key_enter = 13;
+constexpr int key_escape = 27;
+constexpr int key_delete = 127;  // what a terminal's backspace key sends
+constexpr int tab_width = 8;
+
+// Where the keys come from: the bytes a test gave, or else standard input
+// (through the front end when it reads the keys of a terminal there).
+bool keys_given = false;
+std::string given_keys;
+size_t given_position = 0;
+// A CR ended the last line: an LF right after it belongs to the same Enter.
+bool line_feed_follows = false;
+
+bool read_standard_input(int* byte) {
+    for (;;) {
+        unsigned char c;
+        const ssize_t got = read(STDIN_FILENO, &c, 1);
+        if (got == 1) {
+            *byte = c;
+            return true;
+        }
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        return false;
+    }
+}
+
+bool next_byte(int* byte) {
+    if (keys_given) {
+        if (given_position >= given_keys.size()) {
+            return false;
+        }
+        *byte = static_cast<unsigned char>(given_keys[given_position++]);
+        return true;
+    }
+    if (host_front_end_reads_keys()) {
+        return host_front_end_read_key(byte);
+    }
+    return read_standard_input(byte);
+}
+
+// The next key, or false at the end of the input.
+bool next_key(int* key) {
+    for (;;) {
+        if (!next_byte(key)) {
+            return false;
+        }
+        const bool after_enter = line_feed_follows;
+        line_feed_follows = false;
+        if ((*key == key_line_feed && after_enter) || *key == host_key_ignored) {
+            continue;
+        }
+        return true;
+    }
+}
+
+// Ctrl-C, or no more input: DOS shows ^C and ends the program.
+[[noreturn]] void break_run() {
+    for (const char c : {'^', 'C', '\r', '\n'}) {
+        host_screen_write_dos(static_cast<uint8_t>(c));
+    }
+    dos_terminate(host_break_return_code);
+}
+
+// Echoes a typed character; returns the columns it took. Control characters
+// show as ^ and a letter, a tab as blanks to the next tab stop.
+uint8_t echo(uint8_t character) {
+    if (character == key_tab) {
+        const int width = tab_width - host_screen().cursor_column % tab_width;
+        for (int i = 0; i < width; ++i) {
+            host_screen_write_dos(' ');
+        }
+        return static_cast<uint8_t>(width);
+    }
+    if (character < 32) {
+        host_screen_write_dos('^');
+        host_screen_write_dos(static_cast<uint8_t>(character + 64));
+        return 2;
+    }
+    host_screen_write_dos(character);
+    return 1;
+}
+
+void erase(uint8_t width) {
+    for (uint8_t i = 0; i < width; ++i) {
+        host_screen_write_dos(key_backspace);
+        host_screen_write_dos(' ');
+        host_screen_write_dos(key_backspace);
+    }
+}
+
+}  // namespace
+
+void host_set_keyboard_input(const std::string& bytes) {
+    keys_given = true;
+    given_keys = bytes;
+    given_position = 0;
+    line_feed_follows = false;
+}
+
+void host_keyboard_from_standard_input() {
+    keys_given = false;
+    given_keys.clear();
+    given_position = 0;
+    line_feed_follows = false;
+}
+
+void dos_put_char(char character) {
+    host_screen_write_dos(static_cast<uint8_t>(character));
+}
+
+void dos_buffered_input(KeyboardBuffer* buffer) {
+    if (buffer->maximum == 0) {
+        return;  // DOS reads nothing into a buffer of no size
+    }
+    // The maximum counts the CR; the text never outgrows the record.
+    const size_t limit =
+        buffer->maximum < keyboard_text_size ? buffer->maximum : keyboard_text_size;
+    uint8_t widths[keyboard_text_size];
+    size_t count = 0;
+    for (;;) {
+        host_screen_refresh();
+        int key;
+        if (!next_key(&key)) {
+            break_run();
+        }
+        switch (key) {
+            case key_enter:
+            case key_line_feed:
+                buffer->text[count] = static_cast<char>(key_enter);
+                buffer->count = static_cast<uint8_t>(count);
+                host_screen_write_dos(key_enter);
+                line_feed_follows = key == key_enter;
+                host_screen_refresh();
+                return;
+            case key_backspace:
+            case key_delete:
+                if (count > 0) {
+                    --count;
+                    erase(widths[count]);
+                }
+                break;
+            case key_ctrl_c:
+                break_run();
+            case key_escape:
+                // DOS drops the line typed so far and starts it again below.
+                host_screen_write_dos('\\');
+                host_screen_write_dos(key_enter);
+                host_screen_write_dos(key_line_feed);
+                count = 0;
+                break;
+            default:
+                if (count + 1 < limit) {
+                    buffer->text[count] = static_cast<char>(key);
+                    widths[count] = echo(static_cast<uint8_t>(key));
+                    ++count;
+                } else {
+                    host_screen_write_dos(key_bell);
+                }
+                break;
+        }
+    }
+}

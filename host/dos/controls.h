@@ -1,0 +1,220 @@
+// The controls of the host DOS, its one public header: for host/main.cpp, the
+// terminal front end and the tests. The program itself never sees these: it
+// only calls the seam in src/dos/dos.h, which host/dos/ implements.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+// --- Start-up ---
+
+// Sets up the platform for one run: the memory arena with the program's
+// block and PSP, the DOS environment from the host's (PATH in DOS form,
+// COMSPEC defaulting to Z:\COMMAND.COM), the screen model, the drives and
+// files (host_reset_files), and the keyboard (standard input). `drive_z` is
+// the host folder of the platform's own programs.
+void host_initialize(char** host_environment, const std::string& drive_z);
+
+// Replaces the DOS environment with these "NAME=value" entries, in order,
+// leaving out any that would take it past DOS's 32 KiB. Like
+// host_set_arena_paragraphs, it lays the arena out afresh (blocks obtained
+// before are gone): call both before the program runs.
+void host_set_environment(const std::vector<std::string>& entries);
+
+// Back to the state of a fresh run: default drive C:, handles 3 and up
+// closed, 0 to 2 the console, the default transfer address, no searches in
+// progress, no launches recorded, return code of child 0. The launch hook
+// stays as it was set.
+void host_reset_files();
+
+// The default drive, 0 = A (as select disk left it).
+uint8_t host_current_drive();
+
+// --- Keyboard and screen ---
+
+// Keys come from these bytes instead of standard input; at their end the run
+// ends as Ctrl-C would.
+void host_set_keyboard_input(const std::string& bytes);
+
+// The exit code of a run ended by Ctrl-C or by the end of the keyboard input:
+// 128 + SIGINT, what a shell reports for a command stopped by Ctrl-C, so that
+// a caller never takes an interrupted run for a completed one.
+constexpr uint8_t host_break_return_code = 130;
+
+constexpr int screen_rows = 25;
+constexpr int screen_columns = 80;
+
+struct ScreenModel {
+    uint8_t cells[screen_rows][screen_columns];  // PC character set
+    uint8_t cursor_row;                          // from 0
+    uint8_t cursor_column;                       // from 0
+    uint8_t mode;                                // BIOS video mode
+    uint8_t active_page;
+    int bells;  // bell characters received
+};
+
+// The screen model, as the BIOS services and DOS output left it.
+const ScreenModel& host_screen();
+// A blank 80 x 25 screen, cursor at the top left, mode 3.
+void host_reset_screen();
+// One row (0-based) as 80 bytes of the PC character set.
+std::string host_screen_row(int row);
+// Has the front end show the model now (a no-op without one).
+void host_screen_refresh();
+
+// --- Front end ---
+
+// What shows the screen model to a person and reads the keys they type: the
+// terminal of `make run` (host/terminal/). Without one the screen is a model
+// only, and keys come from host_set_keyboard_input or, byte by byte, from
+// standard input.
+struct HostFrontEnd {
+    // The model changed: show it when due (output may come faster than a
+    // display should follow).
+    void (*screen_changed)();
+    // Show the model now: a wait for a key or for a child begins.
+    void (*screen_refresh)();
+    // The next key typed when standard input is a terminal (false at its
+    // end); host_key_ignored for a key the terminal sends that DOS's line
+    // input has no use for. Null: standard input is read byte by byte.
+    bool (*read_key)(int* key);
+    // The run ends (terminate): the last screen shown, the terminal put back.
+    void (*run_ends)();
+};
+constexpr int host_key_ignored = -1;
+
+// The front end from now on (nullptr: none). The host DOS keeps the pointer.
+void host_set_front_end(const HostFrontEnd* front_end);
+
+// --- Memory ---
+
+// Segment of the first memory control block.
+constexpr uint16_t arena_first_segment = 0x0800;
+// Paragraphs from the PSP to the stack: the program image as the host counts
+// it (PSP, code and data; the DOS build has about this size).
+constexpr uint16_t program_image_paragraphs = 0x0200;
+
+// Size of conventional memory in paragraphs (from the arena's start).
+void host_set_arena_paragraphs(uint32_t paragraphs);
+// The size the program's own block has now, in paragraphs.
+uint16_t host_program_block_paragraphs();
+// The largest free block now, in paragraphs.
+uint16_t host_largest_free_block();
+
+// Host address of `length` bytes at segment:offset, or nullptr when any of
+// them lies outside the arena.
+uint8_t* host_far_address(uint16_t segment, uint16_t offset, uint32_t length);
+
+// Lays the arena out afresh: the environment block `environment` (its bytes
+// as DOS keeps them, whatever they hold), then the program's block with its
+// PSP, holding all the rest of conventional memory as DOS gives it to a .COM
+// program. Blocks obtained before are gone.
+void host_layout_arena(const std::string& environment);
+
+// --- Planned faults, for tests ---
+
+// The seam's calls that a test can make fail, one kind each.
+enum class HostCall {
+    Create,
+    Open,
+    Close,
+    Read,
+    Write,
+    Delete,
+    Allocate,
+    Release,
+    Resize,
+    GetStamp,
+    SetStamp,
+    FindFirst,
+    FindNext,
+    Launch,  // stays the last: host_call_kinds counts up to it
+};
+constexpr int host_call_kinds = static_cast<int>(HostCall::Launch) + 1;
+
+// The kind's name as the enumerator spells it ("GetStamp"); nullptr for a
+// value that is no kind.
+constexpr const char* host_call_name(HostCall call) {
+    switch (call) {
+        case HostCall::Create:
+            return "Create";
+        case HostCall::Open:
+            return "Open";
+        case HostCall::Close:
+            return "Close";
+        case HostCall::Read:
+            return "Read";
+        case HostCall::Write:
+            return "Write";
+        case HostCall::Delete:
+            return "Delete";
+        case HostCall::Allocate:
+            return "Allocate";
+        case HostCall::Release:
+            return "Release";
+        case HostCall::Resize:
+            return "Resize";
+        case HostCall::GetStamp:
+            return "GetStamp";
+        case HostCall::SetStamp:
+            return "SetStamp";
+        case HostCall::FindFirst:
+            return "FindFirst";
+        case HostCall::FindNext:
+            return "FindNext";
+        case HostCall::Launch:
+            return "Launch";
+    }
+    return nullptr;
+}
+// A kind added after Launch must move host_call_kinds (the switch above
+// names every kind: the compiler says when one is missing).
+static_assert(host_call_name(static_cast<HostCall>(host_call_kinds)) == nullptr);
+
+// A planned fault: the `occurrence`-th call of `call` (from 1) fails with DOS
+// error `code`. For Write, code 0 instead stores fewer bytes than asked (half
+// of them) without failing, as a full disk does.
+struct PlannedFault {
+    HostCall call;
+    int occurrence;
+    uint16_t code;
+};
+
+// Plans a fault, its occurrence counted from now.
+void host_fail_call(HostCall call, int occurrence, uint16_t code);
+// Calls of `call` made since the last host_clear_faults.
+int host_call_count(HostCall call);
+void host_clear_faults();
+
+// --- Programs ---
+
+// A launch seen by the platform: the DOS path asked for, the tail text (after
+// the length byte, up to the CR), and the two FCBs as 37 bytes each.
+struct HostLaunch {
+    std::string path;
+    uint8_t tail_length;
+    std::string tail;
+    std::string first_fcb;
+    std::string second_fcb;
+};
+
+// When set, load and execute is answered by this hook instead of starting a
+// child: it returns the DOS error code to fail with, or 0 for "started and
+// ended" (with `return_code` as the child's return code word).
+using HostLaunchHook = uint16_t (*)(const HostLaunch& launch, uint16_t* return_code);
+void host_set_launch_hook(HostLaunchHook hook);
+
+// Every call of load and execute since the last reset, in order, whether
+// it started a program or not.
+const std::vector<HostLaunch>& host_launches();
+
+// --- Ending ---
+
+// Terminate has the front end show the last screen and put the terminal
+// back, then calls this hook when one is set, or else exits the process with
+// the return code. Tests set a hook that records the code and leaves by other
+// means (it must not return).
+using HostTerminateHook = void (*)(uint8_t return_code);
+void host_set_terminate_hook(HostTerminateHook hook);

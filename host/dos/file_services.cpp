@@ -1,0 +1,271 @@
+// file_services of src/dos/dos.h: create, open, close, read, write and
+// delete (3Ch to 41h) over host files, through the handle table; CON and NUL
+// open as devices. Data moves between a file and the arena block at
+// segment:0.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dos/dos.h"
+#include "dos_paths.h"
+#include "faults.h"
+#include "handle_table.h"
+#include "host/dos/controls.h"
+#include "host/dos_names/dos_errors.h"
+#include "screen_model.h"
+
+namespace {
+
+constexpr mode_t write_bits = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr uint8_t access_code_bits = 0x07;  // the rest are sharing and inheritance
+constexpr uint8_t access_read_write = 2;
+constexpr uint16_t attribute_volume_label = 0x08;
+
+uint16_t error_of_errno(int error) {
+    switch (error) {
+        case ENOENT:
+            return host_error::file_not_found;
+        case ENOTDIR:
+            return host_error::path_not_found;
+        case EMFILE:
+        case ENFILE:
+            return host_error::too_many_open_files;
+        default:
+            return host_error::access_denied;
+    }
+}
+
+DosResult open_device(int handle, DosDevice device) {
+    return host_take_handle(handle,
+                            device == DosDevice::Console ? HandleKind::Console : HandleKind::Null,
+                            -1, true, true);
+}
+
+bool read_only(const struct stat& status) {
+    return (status.st_mode & S_IWUSR) == 0;
+}
+
+}  // namespace
+
+DosResult dos_create_file(const char* path, uint16_t attributes) {
+    uint16_t code;
+    if (host_fault_due(HostCall::Create, &code)) {
+        return {true, code};
+    }
+    HostTarget target;
+    if (const uint16_t error = host_target(path, &target)) {
+        return {true, error};
+    }
+    if ((attributes & (attribute_directory | attribute_volume_label)) != 0) {
+        return {true, host_error::access_denied};
+    }
+    const int handle = host_free_handle();
+    if (handle < 0) {
+        return {true, host_error::too_many_open_files};
+    }
+    if (target.device != DosDevice::None) {
+        return open_device(handle, target.device);
+    }
+    int descriptor;
+    if (target.exists) {
+        // The file of this DOS name, in whatever case the host spells it.
+        if (!S_ISREG(target.status.st_mode) || read_only(target.status)) {
+            return {true, host_error::access_denied};
+        }
+        descriptor = open(target.host_path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+    } else {
+        descriptor = open(target.host_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
+    if (descriptor < 0) {
+        return {true, error_of_errno(errno)};
+    }
+    struct stat status;
+    if ((attributes & attribute_read_only) != 0 && fstat(descriptor, &status) == 0) {
+        // Read-only from now on, but this handle may still write, as on DOS.
+        fchmod(descriptor, status.st_mode & 07777 & ~write_bits);
+    }
+    return host_take_handle(handle, HandleKind::File, descriptor, true, true);
+}
+
+DosResult dos_open_file(const char* path, uint8_t access) {
+    uint16_t code;
+    if (host_fault_due(HostCall::Open, &code)) {
+        return {true, code};
+    }
+    HostTarget target;
+    if (const uint16_t error = host_target(path, &target)) {
+        return {true, error};
+    }
+    const uint8_t mode = access & access_code_bits;
+    if (mode > access_read_write) {
+        return {true, host_error::invalid_access_code};
+    }
+    const bool readable = mode != access_write, writable = mode != access_read;
+    const int handle = host_free_handle();
+    if (handle < 0) {
+        return {true, host_error::too_many_open_files};
+    }
+    if (target.device != DosDevice::None) {
+        return open_device(handle, target.device);
+    }
+    if (!target.exists) {
+        return {true, host_error::file_not_found};
+    }
+    if (!S_ISREG(target.status.st_mode) || (writable && read_only(target.status))) {
+        return {true, host_error::access_denied};
+    }
+    const int flags = readable && writable ? O_RDWR : writable ? O_WRONLY : O_RDONLY;
+    const int descriptor = open(target.host_path.c_str(), flags | O_CLOEXEC);
+    if (descriptor < 0) {
+        return {true, error_of_errno(errno)};
+    }
+    return host_take_handle(handle, HandleKind::File, descriptor, readable, writable);
+}
+
+DosResult dos_close_file(uint16_t handle) {
+    uint16_t code;
+    if (host_fault_due(HostCall::Close, &code)) {
+        return {true, code};
+    }
+    HostHandle* open = host_handle(handle);
+    if (open == nullptr) {
+        return {true, host_error::invalid_handle};
+    }
+    bool failed = false;
+    if (open->kind == HandleKind::File) {
+        if (open->stamp_set) {
+            // A stamp that was set survives writes made after it, as on DOS.
+            const timespec times[2] = {{0, UTIME_OMIT}, {open->stamp, 0}};
+            futimens(open->descriptor, times);
+        }
+        failed = close(open->descriptor) != 0;
+    }
+    host_release_handle(open);
+    return {failed, failed ? host_error::access_denied : uint16_t{0}};
+}
+
+DosResult dos_read_file(uint16_t handle, uint16_t segment, uint16_t count) {
+    uint16_t code;
+    if (host_fault_due(HostCall::Read, &code)) {
+        return {true, code};
+    }
+    const HostHandle* open = host_handle(handle);
+    if (open == nullptr) {
+        return {true, host_error::invalid_handle};
+    }
+    if (!open->readable) {
+        return {true, host_error::access_denied};
+    }
+    // The console and NUL give end of file at once.
+    if (count == 0 || open->kind != HandleKind::File) {
+        return {false, 0};
+    }
+    uint8_t* buffer = host_far_address(segment, 0, count);
+    if (buffer == nullptr) {
+        return {true, host_error::invalid_memory_block};
+    }
+    uint16_t done = 0;
+    while (done < count) {
+        const ssize_t got = read(open->descriptor, buffer + done, count - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return {true, host_error::access_denied};
+        }
+        if (got == 0) {
+            break;
+        }
+        done = static_cast<uint16_t>(done + got);
+    }
+    return {false, done};
+}
+
+DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
+    uint16_t code;
+    bool disk_full = false;
+    if (host_fault_due(HostCall::Write, &code)) {
+        if (code != 0) {
+            return {true, code};
+        }
+        disk_full = true;  // half of the bytes are stored, without a failure
+        count = static_cast<uint16_t>(count / 2);
+    }
+    const HostHandle* open = host_handle(handle);
+    if (open == nullptr) {
+        return {true, host_error::invalid_handle};
+    }
+    if (!open->writable) {
+        return {true, host_error::access_denied};
+    }
+    if (count == 0 && disk_full) {
+        return {false, 0};
+    }
+    if (count == 0) {
+        // DOS cuts a file at the current position on a write of 0 bytes.
+        if (open->kind == HandleKind::File) {
+            const off_t position = lseek(open->descriptor, 0, SEEK_CUR);
+            if (position < 0 || ftruncate(open->descriptor, position) != 0) {
+                return {true, host_error::access_denied};
+            }
+        }
+        return {false, 0};
+    }
+    const uint8_t* buffer = host_far_address(segment, 0, count);
+    if (buffer == nullptr) {
+        return {true, host_error::invalid_memory_block};
+    }
+    if (open->kind == HandleKind::Console) {
+        for (uint16_t i = 0; i < count; ++i) {
+            host_screen_write_dos(buffer[i]);
+        }
+        host_screen_refresh();
+        return {false, count};
+    }
+    if (open->kind == HandleKind::Null) {
+        return {false, count};
+    }
+    uint16_t done = 0;
+    while (done < count) {
+        const ssize_t put = write(open->descriptor, buffer + done, count - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put < 0 && errno == ENOSPC) {
+            break;  // a full disk: DOS reports the bytes stored, no failure
+        }
+        if (put <= 0) {
+            if (done == 0) {
+                return {true, host_error::access_denied};
+            }
+            break;
+        }
+        done = static_cast<uint16_t>(done + put);
+    }
+    return {false, done};
+}
+
+DosResult dos_delete_file(const char* path) {
+    uint16_t code;
+    if (host_fault_due(HostCall::Delete, &code)) {
+        return {true, code};
+    }
+    HostTarget target;
+    if (const uint16_t error = host_target(path, &target)) {
+        return {true, error};
+    }
+    if (target.device != DosDevice::None) {
+        return {true, host_error::access_denied};
+    }
+    if (!target.exists) {
+        return {true, host_error::file_not_found};
+    }
+    if (!S_ISREG(target.status.st_mode) || read_only(target.status)) {
+        return {true, host_error::access_denied};
+    }
+    if (unlink(target.host_path.c_str()) != 0) {
+        return {true, error_of_errno(errno)};
+    }
+    return {false, 0};
+}

@@ -1,0 +1,33 @@
+// memory_services of src/dos/dos.h: allocate, release and resize (48h to
+// 4Ah), each a planned fault or else the arena's answer (arena.cpp).
+#include "arena.h"
+#include "dos/dos.h"
+#include "faults.h"
+#include "host/dos/controls.h"
+
+DosResult dos_allocate_memory(uint16_t paragraphs, uint16_t* largest) {
+    uint16_t code;
+    if (host_fault_due(HostCall::Allocate, &code)) {
+        if (code == error_insufficient_memory) {
+            *largest = host_largest_free_block();
+        }
+        return {true, code};
+    }
+    return host_arena_allocate(paragraphs, largest);
+}
+
+DosResult dos_release_memory(uint16_t segment) {
+    uint16_t code;
+    if (host_fault_due(HostCall::Release, &code)) {
+        return {true, code};
+    }
+    return host_arena_release(segment);
+}
+
+DosResult dos_resize_memory(uint16_t segment, uint16_t paragraphs) {
+    uint16_t code;
+    if (host_fault_due(HostCall::Resize, &code)) {
+        return {true, code};
+    }
+    return host_arena_resize(segment, paragraphs);
+}

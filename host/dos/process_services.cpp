@@ -1,0 +1,167 @@
+// process_services of src/dos/dos.h: load and execute (4B00h), return code
+// of child (4Dh), terminate (4Ch), and the program's segment and stack in
+// the arena. A program is a host executable started as a child process
+// (child_process.cpp); see child_interface.h for what it receives.
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include "arena.h"
+#include "child_process.h"
+#include "dos/dos.h"
+#include "dos_paths.h"
+#include "far_memory.h"
+#include "faults.h"
+#include "front_end.h"
+#include "host/dos/controls.h"
+#include "host/dos_names/dos_errors.h"
+#include "reset_parts.h"
+
+namespace {
+
+constexpr size_t tail_capacity = 127;  // the tail area after the length byte
+constexpr uint32_t environment_capacity = 32768;
+constexpr mode_t execute_bits = S_IXUSR | S_IXGRP | S_IXOTH;
+
+HostLaunchHook launch_hook = nullptr;
+HostTerminateHook terminate_hook = nullptr;
+std::vector<HostLaunch> launches;
+// Kept until the next child ends; reading it does not clear it (DOSBox
+// keeps it too).
+uint16_t last_return_code = 0;
+
+// The tail and FCBs behind the block's far pointers; false when one of them
+// does not point at the program's data.
+bool read_block(const LaunchBlock& block, HostLaunch* launch) {
+    const auto* tail = static_cast<const uint8_t*>(host_near_address(block.command_tail));
+    const auto* first = static_cast<const char*>(host_near_address(block.first_fcb));
+    const auto* second = static_cast<const char*>(host_near_address(block.second_fcb));
+    if (tail == nullptr || first == nullptr || second == nullptr) {
+        return false;
+    }
+    launch->tail_length = tail[0];
+    size_t length = 0;
+    while (length < tail_capacity && tail[1 + length] != '\r') {
+        ++length;
+    }
+    launch->tail.assign(reinterpret_cast<const char*>(tail + 1), length);
+    launch->first_fcb.assign(first, sizeof(Fcb));
+    launch->second_fcb.assign(second, sizeof(Fcb));
+    return true;
+}
+
+// The entries of the environment block at `segment` (0: the utility's own).
+bool read_environment(uint16_t segment, std::vector<std::string>* entries) {
+    if (segment == 0) {
+        segment = far_read_word(program_segment(), psp_environment_offset);
+    }
+    std::string entry;
+    for (uint32_t offset = 0; offset < environment_capacity; ++offset) {
+        const uint8_t* byte = host_far_address(segment, static_cast<uint16_t>(offset), 1);
+        if (byte == nullptr) {
+            return false;
+        }
+        if (*byte != 0) {
+            entry += static_cast<char>(*byte);
+        } else if (entry.empty()) {
+            return true;
+        } else {
+            entries->push_back(entry);
+            entry.clear();
+        }
+    }
+    return false;
+}
+
+// The host file a DOS program path names, or DOS's reason why it cannot
+// be started.
+uint16_t find_program(const char* path, std::string* program) {
+    HostTarget target;
+    if (const uint16_t error = host_target(path, &target)) {
+        return error;
+    }
+    if (target.device != DosDevice::None) {
+        return host_error::access_denied;
+    }
+    if (!target.exists) {
+        return host_error::file_not_found;
+    }
+    if (!S_ISREG(target.status.st_mode) || (target.status.st_mode & execute_bits) == 0) {
+        return host_error::access_denied;
+    }
+    *program = target.host_path;
+    return 0;
+}
+
+}  // namespace
+
+void host_set_launch_hook(HostLaunchHook hook) {
+    launch_hook = hook;
+}
+
+const std::vector<HostLaunch>& host_launches() {
+    return launches;
+}
+
+void host_reset_programs() {
+    // The launch hook is a test's control and stays set.
+    launches.clear();
+    last_return_code = 0;
+}
+
+DosResult launch_program(const char* path, LaunchBlock* block) {
+    HostLaunch launch{path, 0, "", "", ""};
+    const bool block_readable = read_block(*block, &launch);
+    launches.push_back(launch);
+    uint16_t code;
+    if (host_fault_due(HostCall::Launch, &code)) {
+        return {true, code};
+    }
+    if (!block_readable) {
+        return {true, host_error::invalid_memory_block};
+    }
+    uint16_t return_code = 0;
+    if (launch_hook != nullptr) {
+        if (const uint16_t error = launch_hook(launch, &return_code)) {
+            return {true, error};
+        }
+        last_return_code = return_code;
+        return {false, 0};
+    }
+    std::string program;
+    if (const uint16_t error = find_program(path, &program)) {
+        return {true, error};
+    }
+    std::vector<std::string> environment;
+    if (!read_environment(block->environment, &environment)) {
+        return {true, host_error::invalid_environment};
+    }
+    if (const uint16_t error = host_run_child(program, launch, environment, &return_code)) {
+        return {true, error};
+    }
+    last_return_code = return_code;
+    return {false, 0};
+}
+
+uint16_t dos_child_return_code() {
+    return last_return_code;
+}
+
+void host_set_terminate_hook(HostTerminateHook hook) {
+    terminate_hook = hook;
+}
+
+void dos_terminate(uint8_t return_code) {
+    host_front_end_run_ends();
+    if (terminate_hook != nullptr) {
+        terminate_hook(return_code);
+    }
+    exit(return_code);
+}
+
+uint16_t program_segment() {
+    return host_arena_psp_segment();
+}
+
+uint16_t stack_segment() {
+    return static_cast<uint16_t>(program_segment() + program_image_paragraphs);
+}

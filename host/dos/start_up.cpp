@@ -1,0 +1,21 @@
+// Start-up of a run on the host DOS (host_initialize), and the reset of its
+// drives and files to a fresh run's (host_reset_files).
+#include "drive_services.h"
+#include "environment_block.h"
+#include "host/dos/controls.h"
+#include "reset_parts.h"
+
+void host_initialize(char** host_environment, const std::string& drive_z_folder) {
+    host_set_drive_z(drive_z_folder);
+    host_reset_files();
+    host_reset_screen();
+    host_keyboard_from_standard_input();
+    host_set_environment(host_environment_from(host_environment));
+}
+
+void host_reset_files() {
+    host_reset_drives();
+    host_reset_handles();
+    host_reset_searches();
+    host_reset_programs();
+}

@@ -1,8 +1,0 @@
-// DOS services that only the tests' own DOS programs (tests/dos_programs/)
-// use; the program itself never needs them, so they are not in the seam.
-#pragma once
-
-#include "dos/dos.h"
-
-// 4202h: move the file pointer to the end of the file, to append.
-DosResult dos_seek_to_end(uint16_t handle);
