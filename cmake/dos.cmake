@@ -17,14 +17,10 @@ set(dos_flags -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno
 
 # The core without src/setup (for test programs with their own
 # program_entry), and src/setup alone.
-set(dos_core_base_sources)
-foreach(dir ${core_dirs})
-  if(NOT dir STREQUAL "setup")
-    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
-    list(APPEND dos_core_base_sources ${dir_sources})
-  endif()
-endforeach()
-file(GLOB dos_setup_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/setup/*.cpp)
+set(dos_core_base_sources ${core_sources})
+list(FILTER dos_core_base_sources EXCLUDE REGEX "/src/setup/")
+set(dos_setup_sources ${core_sources})
+list(FILTER dos_setup_sources INCLUDE REGEX "/src/setup/")
 file(GLOB dos_real_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/dos/real/*.cpp)
 
 # add_dos_objects(TARGET SOURCES...): an object library compiled for DOS.
