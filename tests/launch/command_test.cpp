@@ -1,9 +1,10 @@
-// Command resolution: the tail prepared for the child, the candidates tried
-// in order, the drive change, the interpreter as last resort, and the
-// buffers' limits. Launches are answered by the fixture's hook.
+// Command resolution in process: the candidates tried in order, the drive
+// change, the interpreter's path, and the buffers' limits. Launches are
+// answered by the fixture's hook. What a started program or interpreter
+// receives (the prepared tail, its FCBs, "/C") is the launch table's
+// (tests/cases/launch_cases.h), run with real programs.
 #include "launch/command.h"
 
-#include "launch/interpreter.h"
 #include "launch/launch_fixture.h"
 #include "launch/launch_record.h"
 
@@ -12,37 +13,6 @@ namespace {
 class Command : public LaunchTest {};
 
 using Paths = std::vector<std::string>;
-
-TEST_F(Command, TailIsCountedWithoutTrailingBlanksAndGoesToTheInterpreter) {
-    TailBuffer tail(" kepCERT.BAK kepCERT.DAT \r");
-    run_command("RENAME", tail.text());
-
-    EXPECT_EQ(tail.length(), 24);
-    EXPECT_EQ(std::string(tail.text()), " kepCERT.BAK kepCERT.DAT\r\r");
-    EXPECT_EQ(launched_paths(), (Paths{"RENAME.com", "RENAME.exe", "Z:\\COMMAND.COM"}));
-    const std::vector<HostLaunch>& launches = host_launches();
-    for (const HostLaunch& program : {launches[0], launches[1]}) {
-        EXPECT_EQ(program.tail_length, 24);
-        EXPECT_EQ(program.tail, " kepCERT.BAK kepCERT.DAT");
-        EXPECT_EQ(program.first_fcb.substr(0, 12), std::string("\0KEPCERT BAK", 12));
-        EXPECT_EQ(program.second_fcb.substr(0, 12), std::string("\0KEPCERT DAT", 12));
-    }
-    const HostLaunch& interpreter = launches[2];
-    EXPECT_EQ(interpreter.tail_length, 34);
-    EXPECT_EQ(interpreter.tail, "/C RENAME  kepCERT.BAK kepCERT.DAT");
-    EXPECT_EQ(std::string(candidate_path + 1), "/C RENAME  kepCERT.BAK kepCERT.DAT\r\r");
-    EXPECT_EQ(interpreter.first_fcb, launches[0].first_fcb);
-    EXPECT_EQ(interpreter.second_fcb, launches[0].second_fcb);
-}
-
-TEST_F(Command, BlankTailCountsNothing) {
-    TailBuffer tail("   \r");
-    run_command("X", tail.text());
-    EXPECT_EQ(tail.length(), 0);
-    EXPECT_EQ(std::string(tail.text()), "\r\r\r\r");
-    EXPECT_EQ(host_launches()[0].first_fcb.substr(0, 12), std::string("\0           ", 12));
-    EXPECT_EQ(host_launches().back().tail, "/C X ");
-}
 
 TEST_F(Command, CandidatesFollowTheCurrentDirectoryAndPath) {
     const struct {
