@@ -15,7 +15,7 @@
 #include "dos/dos.h"
 #include "files/copy.h"
 #include "host/dos/controls.h"
-#include "host/terminal/terminal.h"
+#include "support/host_setup.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -63,9 +63,7 @@ int main() {
         perror("bench folder");
         return 1;
     }
-    char* no_environment[] = {nullptr};
-    host_initialize(no_environment, folder);
-    host_set_terminal_display(false);
+    set_up_host_dos(folder);
     // Free memory as the program has it after its shrink at start-up.
     dos_resize_memory(program_segment(), program_image_paragraphs + 0x60);
 

@@ -12,7 +12,6 @@
 #include "console/writer.h"
 #include "dos/dos.h"
 #include "host/dos/controls.h"
-#include "host/terminal/terminal.h"
 
 constexpr int start_row = 3;
 constexpr int start_column = 7;
@@ -30,7 +29,6 @@ class ScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
         set_output_mode(OutputMode::Bios);
-        host_set_terminal_display(false);
         host_reset_screen();
         bios_set_cursor(marker_row, marker_column);
         bios_teletype(marker);

@@ -14,6 +14,7 @@
 #include "launch/interpreter.h"
 #include "launch/launch_record.h"
 #include "support/fuzz_support.h"
+#include "support/host_setup.h"
 
 namespace {
 
@@ -78,8 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((flags & 2) != 0) {
         environment.push_back(((flags & 8) != 0 ? "comspec=" : "COMSPEC=") + comspec);
     }
-    host_set_environment(environment);
-    keep_environment_segment(far_read_word(program_segment(), psp_environment_offset));
+    use_dos_environment(environment);
     host_reset_files();
 
     const OwnedText command(name);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/process.h"
 #include "support/host_folder.h"
 
 class LaunchTest : public HostFolder {
@@ -19,9 +18,8 @@ class LaunchTest : public HostFolder {
     }
 
     static void use_environment(const std::vector<std::string>& entries) {
-        host_set_environment(entries);
+        use_dos_environment(entries);
         host_reset_files();
-        keep_environment_segment(far_read_word(program_segment(), psp_environment_offset));
     }
 
     // Launches of `path` start (with return code word 0x0105); all others

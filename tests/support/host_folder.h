@@ -16,7 +16,7 @@
 
 #include "dos/dos.h"
 #include "host/dos/controls.h"
-#include "host/terminal/terminal.h"
+#include "support/host_setup.h"
 #include "support/temporary_folder.h"
 
 class HostFolder : public ::testing::Test {
@@ -25,10 +25,7 @@ class HostFolder : public ::testing::Test {
         folder_ = make_temporary_folder("host");
         ASSERT_NE(getcwd(saved_, sizeof saved_), nullptr);
         ASSERT_EQ(chdir(folder_.c_str()), 0);
-        char* no_environment[] = {nullptr};
-        host_initialize(no_environment, CERTMENU_DRIVE_Z);
-        host_set_terminal_display(false);
-        host_set_environment({"PATH=", "COMSPEC=Z:\\COMMAND.COM"});
+        set_up_host_dos(CERTMENU_DRIVE_Z);
         host_clear_faults();
     }
 

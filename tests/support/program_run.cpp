@@ -11,7 +11,7 @@
 
 #include "dos/entry.h"
 #include "host/dos/controls.h"
-#include "host/terminal/terminal.h"
+#include "support/host_setup.h"
 
 namespace {
 
@@ -69,18 +69,12 @@ void report_and_exit(uint8_t return_code) {
     if (chdir(folder.c_str()) != 0) {
         _exit(127);
     }
-    char* no_host_environment[] = {nullptr};
-    host_initialize(no_host_environment, CERTMENU_DRIVE_Z);
     std::vector<std::string> environment = options.environment;
     if (environment.empty() && options.default_environment) {
-        environment = {"PATH=", "COMSPEC=Z:\\COMMAND.COM"};
+        environment = default_dos_environment;
     }
-    host_set_environment(environment);
-    if (options.arena_paragraphs != 0) {
-        host_set_arena_paragraphs(options.arena_paragraphs);
-    }
+    set_up_host_dos(CERTMENU_DRIVE_Z, environment, options.arena_paragraphs);
     host_set_keyboard_input(keys);
-    host_set_terminal_display(false);
     host_set_terminate_hook(report_and_exit);
     for (int kind = 0; kind < host_call_kinds; ++kind) {
         start_counts[kind] = host_call_count(static_cast<HostCall>(kind));

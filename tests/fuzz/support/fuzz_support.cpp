@@ -12,7 +12,7 @@
 #include "common/process.h"
 #include "dos/dos.h"
 #include "host/dos/controls.h"
-#include "host/terminal/terminal.h"
+#include "support/host_setup.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -44,15 +44,10 @@ void fuzz_platform_once() {
         return;
     }
     done = true;
-    char* no_environment[] = {nullptr};
-    host_initialize(no_environment, "/nonexistent-drive-z");
-    host_set_terminal_display(false);
-    host_set_keyboard_input("");
     // 64 KiB of conventional memory: enough for every call made here, and
     // quick to lay out again when a target sets a new environment.
-    host_set_arena_paragraphs(0x1000);
-    host_set_environment({"PATH=", "COMSPEC=Z:\\COMMAND.COM"});
-    keep_environment_segment(far_read_word(program_segment(), psp_environment_offset));
+    set_up_host_dos("/nonexistent-drive-z", default_dos_environment, 0x1000);
+    host_set_keyboard_input("");
 }
 
 const std::string& fuzz_fixture_folder() {
