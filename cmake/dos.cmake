@@ -8,7 +8,16 @@ set(dos_linker_script ${CMAKE_SOURCE_DIR}/src/dos/real/com.ld)
 # pointer is omitted, the stack and data keep only the alignment the ABI
 # needs, and the link optimizes across objects (-flto; fat objects keep
 # plain code too, for the object check).
-set(dos_flags -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
+# g++ writes 32-bit code (-m32) that src/dos/real/code16.s, assembled ahead
+# of it, turns into 16-bit code: what -m16 does, but with 16-bit near calls
+# and returns (see that file). -mrtd makes a function that takes arguments on
+# the stack end in "ret N", which the link refuses (cmake/check_image.cmake).
+# -Oz and the tuning for partial-register stalls choose shorter forms (16-bit
+# moves, which need no operand-size prefix in 16-bit code); ESI and EDI are
+# left to callers to save, which saves more pushes and pops than it costs.
+set(dos_flags -m32 -Wa,${CMAKE_SOURCE_DIR}/src/dos/real/code16.s -mrtd
+              -march=i386 -Oz -mtune-ctrl=partial_reg_stall -fcall-used-esi -fcall-used-edi
+              -ffreestanding -fno-exceptions -fno-rtti -fno-pic
               -fno-asynchronous-unwind-tables -fno-stack-protector -mgeneral-regs-only
               -nostdlib -nostdinc -nostdinc++ -isystem ${compiler_include}
               -fno-threadsafe-statics -freg-struct-return -fno-builtin
@@ -38,7 +47,8 @@ add_dos_objects(dos_setup ${dos_setup_sources})
 # add_dos_com(NAME OBJECT_LIBRARIES...): links the objects into NAME (a .COM
 # in build/dos, with NAME.map and NAME.elf beside it) and prints its size.
 # The objects are first checked for vtables, typeinfo and static
-# constructors. The target is NAME as a C identifier (CERTMENU_COM).
+# constructors, the linked image for functions that take arguments on the
+# stack. The target is NAME as a C identifier (CERTMENU_COM).
 function(add_dos_com name)
   set(output ${dos_output_dir}/${name})
   set(objects)
@@ -53,9 +63,12 @@ function(add_dos_com name)
     COMMAND ${CMAKE_CXX_COMPILER} ${warning_flags} ${dos_flags} -nostartfiles -static
             -Wl,-T,${dos_linker_script} -Wl,--gc-sections -Wl,--no-warn-rwx-segments
             -Wl,--build-id=none -Wl,-Map=${output}.map -o ${output}.elf ${objects}
+    COMMAND ${CMAKE_COMMAND} -DIMAGE=${output}.elf -DOBJDUMP=${CMAKE_OBJDUMP}
+            -P ${CMAKE_SOURCE_DIR}/cmake/check_image.cmake
     COMMAND ${CMAKE_OBJCOPY} -O binary ${output}.elf ${output}
     COMMAND ${CMAKE_COMMAND} -DFILE=${output} -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake
     DEPENDS ${ARGN} ${objects} ${dos_linker_script} ${CMAKE_SOURCE_DIR}/cmake/check_objects.cmake
+            ${CMAKE_SOURCE_DIR}/cmake/check_image.cmake
     COMMAND_EXPAND_LISTS VERBATIM
     COMMENT "Linking ${name}")
   string(MAKE_C_IDENTIFIER ${name} target_name)
