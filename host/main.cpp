@@ -29,5 +29,6 @@ std::string drive_z_folder() {
 int main() {
     host_initialize(environ, drive_z_folder());
     host_set_terminal_display(isatty(STDOUT_FILENO) != 0);
+    host_check_program_block();
     program_entry();
 }

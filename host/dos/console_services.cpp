@@ -1,7 +1,9 @@
 // console_services of src/dos/dos.h: character output (02h) onto the screen
-// model, and buffered keyboard input (0Ah): the line is read key by key,
-// edited and echoed through the screen model, as DOS does it.
+// model, buffered keyboard input (0Ah): the line is read key by key, edited
+// and echoed through the screen model, as DOS does it, and what standard
+// input is (4400h, 4406h).
 #include <errno.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -31,8 +33,15 @@ std::string given_keys;
 size_t given_position = 0;
 // A CR ended the last line: an LF right after it belongs to the same Enter.
 bool line_feed_follows = false;
+// A byte of standard input that the input status read ahead (-1: none).
+int read_ahead = -1;
 
 bool read_standard_input(int* byte) {
+    if (read_ahead >= 0) {
+        *byte = read_ahead;
+        read_ahead = -1;
+        return true;
+    }
     for (;;) {
         unsigned char c;
         const ssize_t got = read(STDIN_FILENO, &c, 1);
@@ -76,12 +85,12 @@ bool next_key(int* key) {
     }
 }
 
-// Ctrl-C, or no more input: DOS shows ^C and ends the program.
-[[noreturn]] void break_run() {
-    for (const char c : {'^', 'C', '\r', '\n'}) {
-        host_screen_write_dos(static_cast<uint8_t>(c));
-    }
-    dos_terminate(host_break_return_code);
+// Standard input is a file to DOS when it was redirected from one: the
+// keys of a test and a terminal (or another character device) are not.
+bool input_is_file() {
+    struct stat status;
+    return !keys_given && !host_front_end_reads_keys() && fstat(STDIN_FILENO, &status) == 0 &&
+           !S_ISCHR(status.st_mode);
 }
 
 // Echoes a typed character; returns the columns it took. Control characters
@@ -121,6 +130,7 @@ void host_set_keyboard_input(const std::string& bytes) {
 }
 
 void host_keyboard_from_standard_input() {
+    read_ahead = -1;
     keys_given = false;
     given_keys.clear();
     given_position = 0;
@@ -129,6 +139,30 @@ void host_keyboard_from_standard_input() {
 
 void dos_put_char(char character) {
     host_screen_write_dos(static_cast<uint8_t>(character));
+}
+
+// Standard input is the console or a file; the program asks about no other
+// handle, which is answered as the console.
+DosResult dos_device_information(uint16_t handle) {
+    constexpr uint16_t console_information = 0x80D3;  // CON: device, input, output
+    constexpr uint16_t file_on_drive_c = 0x0002;
+    return {false, handle == handle_standard_input && input_is_file() ? file_on_drive_c
+                                                                      : console_information};
+}
+
+// A file is at its end when no byte is left to read (read ahead, for a pipe);
+// the console always has input coming.
+DosResult dos_input_status(uint16_t handle) {
+    constexpr uint16_t ready = 0xFF;
+    if (handle != handle_standard_input || !input_is_file() || read_ahead >= 0) {
+        return {false, ready};
+    }
+    int byte;
+    if (!read_standard_input(&byte)) {
+        return {false, 0};
+    }
+    read_ahead = byte;
+    return {false, ready};
 }
 
 void dos_buffered_input(KeyboardBuffer* buffer) {
@@ -144,7 +178,7 @@ void dos_buffered_input(KeyboardBuffer* buffer) {
         host_screen_refresh();
         int key;
         if (!next_key(&key)) {
-            break_run();
+            dos_ctrl_c_exit();
         }
         switch (key) {
             case key_enter:
@@ -163,7 +197,7 @@ void dos_buffered_input(KeyboardBuffer* buffer) {
                 }
                 break;
             case key_ctrl_c:
-                break_run();
+                dos_ctrl_c_exit();
             case key_escape:
                 // DOS drops the line typed so far and starts it again below.
                 host_screen_write_dos('\\');

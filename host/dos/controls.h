@@ -17,6 +17,12 @@
 // the host folder of the platform's own programs.
 void host_initialize(char** host_environment, const std::string& drive_z);
 
+// What the DOS build's start-up code does before program_entry: when the
+// program's block is smaller than the least it runs in
+// (host_least_block_paragraphs), "*** ERROR ***  Insufficient memory" and
+// the line end go through DOS output and the run ends with return code 0.
+void host_check_program_block();
+
 // Replaces the DOS environment with these "NAME=value" entries, in order,
 // leaving out any that would take it past DOS's 32 KiB. Like
 // host_set_arena_paragraphs, it lays the arena out afresh (blocks obtained
@@ -32,10 +38,21 @@ void host_reset_files();
 // The default drive, 0 = A (as select disk left it).
 uint8_t host_current_drive();
 
+// Gives a host file DOS's hidden and system bits as `attributes` has them
+// (attribute_hidden, attribute_system of src/dos/dos.h); its other bits
+// are not marks: read-only is the owner's write bit, directory the file's
+// kind. The search honours them as DOS does; the other calls treat such a
+// file as any other. The marks stay with the file (an extended attribute:
+// through a rename, in every process); a copy is made without them, as DOS
+// makes it. False when the file system keeps no extended attributes.
+bool host_mark_hidden_system(const std::string& host_path, uint8_t attributes);
+
 // --- Keyboard and screen ---
 
-// Keys come from these bytes instead of standard input; at their end the run
-// ends as Ctrl-C would.
+// Keys come from these bytes instead of standard input, as typed on a
+// keyboard (the console device); at their end the run ends as Ctrl-C would.
+// Standard input itself is a file to DOS (redirected input) unless it is a
+// terminal or another character device.
 void host_set_keyboard_input(const std::string& bytes);
 
 // The exit code of a run ended by Ctrl-C or by the end of the keyboard input:
@@ -98,6 +115,8 @@ constexpr uint16_t program_image_paragraphs = 0x0200;
 
 // Size of conventional memory in paragraphs (from the arena's start).
 void host_set_arena_paragraphs(uint32_t paragraphs);
+// The least block the program runs in: its image and its 400h-byte stack.
+constexpr uint16_t host_least_block_paragraphs = program_image_paragraphs + 0x40;
 // The size the program's own block has now, in paragraphs.
 uint16_t host_program_block_paragraphs();
 // The largest free block now, in paragraphs.

@@ -1,7 +1,8 @@
 // process_services of src/dos/dos.h: load and execute (4B00h), return code
-// of child (4Dh), terminate (4Ch), and the program's segment and stack in
-// the arena. A program is a host executable started as a child process
-// (child_process.cpp); see child_interface.h for what it receives.
+// of child (4Dh), terminate (4Ch) and the end at a Ctrl-C, and the program's
+// segment and stack in the arena. A program is a host executable started as
+// a child process (child_process.cpp); see child_interface.h for what it
+// receives.
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -15,6 +16,7 @@
 #include "host/dos/controls.h"
 #include "host/dos_names/dos_errors.h"
 #include "reset_parts.h"
+#include "screen_model.h"
 
 namespace {
 
@@ -156,6 +158,15 @@ void dos_terminate(uint8_t return_code) {
         terminate_hook(return_code);
     }
     exit(return_code);
+}
+
+// The host's exit status for it is host_break_return_code, so that a shell
+// never takes the interrupted run for a completed one.
+void dos_ctrl_c_exit() {
+    for (const char c : {'^', 'C', '\r', '\n'}) {
+        host_screen_write_dos(static_cast<uint8_t>(c));
+    }
+    dos_terminate(host_break_return_code);
 }
 
 uint16_t program_segment() {

@@ -3,9 +3,11 @@
 // snapshot of the matching DOS names of the folder; the record's 21 reserved
 // bytes carry the number of that snapshot and the position in it, so that
 // several records can search at once and a copy of a record goes on where
-// the original stood.
+// the original stood. Hidden and system marks are kept on a host file as an
+// extended attribute (host_mark_hidden_system).
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <deque>
 
@@ -60,11 +62,21 @@ uint32_t get_word(const uint8_t* bytes, size_t count) {
     return value;
 }
 
-bool shown(const struct stat& status, uint16_t attributes) {
+constexpr char marks_name[] = "user.dos.hidden_system";
+constexpr uint8_t hidden_system = attribute_hidden | attribute_system;
+
+uint8_t hidden_system_marks(const std::string& path) {
+    uint8_t marks = 0;
+    return getxattr(path.c_str(), marks_name, &marks, 1) == 1 ? marks & hidden_system : 0;
+}
+
+// As DOS matches: a directory, a hidden file or a system file only when the
+// mask has each of its bits.
+bool shown(const std::string& path, const struct stat& status, uint16_t attributes) {
     if (S_ISDIR(status.st_mode)) {
         return (attributes & attribute_directory) != 0;
     }
-    return S_ISREG(status.st_mode);
+    return S_ISREG(status.st_mode) && (hidden_system_marks(path) & ~attributes) == 0;
 }
 
 // Fills the record with the first entry from `position` on that still
@@ -77,9 +89,10 @@ bool return_entry(FindRecord* record, const HostSearch& search, uint32_t positio
             continue;
         }
         const bool directory = S_ISDIR(status.st_mode);
-        record->attribute =
-            static_cast<uint8_t>((directory ? attribute_directory : 0) |
-                                 ((status.st_mode & S_IWUSR) == 0 ? attribute_read_only : 0));
+        record->attribute = static_cast<uint8_t>(
+            (directory ? attribute_directory
+                       : hidden_system_marks(host_join(search.folder, entry.host_name))) |
+            ((status.st_mode & S_IWUSR) == 0 ? attribute_read_only : 0));
         const FileStamp stamp = host_pack_stamp(status.st_mtime);
         record->time = stamp.time;
         record->date = stamp.date;
@@ -96,6 +109,11 @@ bool return_entry(FindRecord* record, const HostSearch& search, uint32_t positio
 }
 
 }  // namespace
+
+bool host_mark_hidden_system(const std::string& host_path, uint8_t attributes) {
+    const uint8_t marks = attributes & hidden_system;
+    return setxattr(host_path.c_str(), marks_name, &marks, 1, 0) == 0;
+}
 
 void host_reset_searches() {
     searches.clear();
@@ -135,9 +153,9 @@ DosResult dos_find_first(const char* pattern, uint16_t attributes) {
     }
     for (DosEntry& entry : candidates) {
         struct stat status;
+        const std::string path = host_join(location.folder, entry.host_name);
         if (dos_template_matches(search_template, dos_padded_name(entry.name)) &&
-            stat(host_join(location.folder, entry.host_name).c_str(), &status) == 0 &&
-            shown(status, attributes)) {
+            stat(path.c_str(), &status) == 0 && shown(path, status, attributes)) {
             search.entries.push_back(std::move(entry));
         }
     }

@@ -1,5 +1,7 @@
-// Start-up of a run on the host DOS (host_initialize), and the reset of its
-// drives and files to a fresh run's (host_reset_files).
+// Start-up of a run on the host DOS (host_initialize, and the check of the
+// program's block that the DOS build's start-up code makes), and the reset
+// of its drives and files to a fresh run's (host_reset_files).
+#include "dos/dos.h"
 #include "drive_services.h"
 #include "environment_block.h"
 #include "host/dos/controls.h"
@@ -11,6 +13,15 @@ void host_initialize(char** host_environment, const std::string& drive_z_folder)
     host_reset_screen();
     host_keyboard_from_standard_input();
     host_set_environment(host_environment_from(host_environment));
+}
+
+void host_check_program_block() {
+    if (host_program_block_paragraphs() < host_least_block_paragraphs) {
+        for (const char* c = "*** ERROR ***  Insufficient memory\n\r"; *c != 0; ++c) {
+            dos_put_char(*c);
+        }
+        dos_terminate(0);
+    }
 }
 
 void host_reset_files() {

@@ -32,6 +32,17 @@ void dos_put_char(char character);
 // characters typed lands in the buffer, the text ends in CR, no LF is echoed.
 void dos_buffered_input(KeyboardBuffer* buffer);
 
+// Standard input, and the bit of a device information word that marks a
+// character device (clear: the handle is a file, as redirected input is).
+constexpr uint16_t handle_standard_input = 0;
+constexpr uint16_t device_information_device = 0x80;
+
+// 4400h: the device information word of a handle; value = DX.
+DosResult dos_device_information(uint16_t handle);
+// 4406h: input status of a handle; value = AL, 0 when no input is ready
+// (for a file: it is at its end), FFh when it is.
+DosResult dos_input_status(uint16_t handle);
+
 // --- drive_services: the default drive (INT 21h) ---
 
 // 0Eh: select the default drive, 0 = A.
@@ -95,6 +106,10 @@ DosResult launch_program(const char* path, LaunchBlock* block);
 
 // 4Ch: end the process.
 [[noreturn]] void dos_terminate(uint8_t return_code);
+
+// Ends the process as DOS ends it at a Ctrl-C on the keyboard: "^C" and
+// CR LF on standard output, then the end, with return code 0 under DOS.
+[[noreturn]] void dos_ctrl_c_exit();
 
 // 4Dh: the last child's return code (low byte) and termination type (high).
 uint16_t dos_child_return_code();

@@ -57,25 +57,34 @@ bool is_newer(FileStamp source, FileStamp destination) {
            (source.date == destination.date && source.time > destination.time);
 }
 
-// Opens the destination for the copy, truncated to length 0; false when it
-// can be neither opened nor created, or when IfNewer finds it up to date.
+// Opens the destination for the copy, truncated to length 0: it is opened,
+// or created when it cannot be, then closed and created anew. False when it
+// can be neither opened nor created, or when IfNewer finds it up to date. A
+// file this call created and then could not create anew is removed again.
 bool open_destination(const char* destination, uint16_t source, CopyMode mode, uint16_t* handle) {
     DosResult opened = dos_open_file(destination, access_write);
-    if (!opened.failed) {
-        if (mode == CopyMode::IfNewer) {
-            FileStamp source_stamp;
-            FileStamp destination_stamp;
-            const bool newer = !dos_get_file_stamp(source, &source_stamp).failed &&
-                               !dos_get_file_stamp(opened.value, &destination_stamp).failed &&
-                               is_newer(source_stamp, destination_stamp);
-            if (!newer) {
-                dos_close_file(opened.value);
-                return false;
-            }
+    const bool existed = !opened.failed;
+    if (!existed) {
+        opened = dos_create_file(destination, attribute_normal);
+        if (opened.failed) {
+            return false;
         }
-        dos_close_file(opened.value);
+    } else if (mode == CopyMode::IfNewer) {
+        FileStamp source_stamp;
+        FileStamp destination_stamp;
+        const bool newer = !dos_get_file_stamp(source, &source_stamp).failed &&
+                           !dos_get_file_stamp(opened.value, &destination_stamp).failed &&
+                           is_newer(source_stamp, destination_stamp);
+        if (!newer) {
+            dos_close_file(opened.value);
+            return false;
+        }
     }
+    dos_close_file(opened.value);
     opened = dos_create_file(destination, attribute_normal);
+    if (opened.failed && !existed) {
+        dos_delete_file(destination);
+    }
     *handle = opened.value;
     return !opened.failed;
 }

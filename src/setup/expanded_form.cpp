@@ -43,14 +43,17 @@ void setup_expanded_form() {
     if (!file_present(parked_name) && !file_present("kepcert.dat")) {
         abort_reload("RELOAD MASTER DISK CONTAINING THE kepCERT.BAK FILE.");
     }
-    const bool template_removed = remove_active_template();
+    // A template that stays (read-only, or hidden or system, which the
+    // removal does not touch: the report program still opens it by name)
+    // ends the run before the rename, so the directory is left arranged as
+    // it was.
+    if (!remove_active_template() || file_of_any_attributes_present(active_template)) {
+        abort_reload("THE ACTIVE TEMPLATE EXHIBIT.TPL COULD NOT BE REMOVED.");
+    }
     if (!file_present(active_name)) {
         request_rename("RENAME", parked_name, active_name);
     }
     // The ready message only when the directory really is arranged.
-    if (!template_removed || file_present(active_template)) {
-        abort_reload("THE ACTIVE TEMPLATE EXHIBIT.TPL COULD NOT BE REMOVED.");
-    }
     if (!file_present(active_name)) {
         abort_reload("THE CONDITION FILE kepCERT.DAT COULD NOT BE ACTIVATED.");
     }

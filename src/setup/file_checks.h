@@ -5,3 +5,8 @@
 // matches no file lists the files of a directory of that name instead; such
 // a match is not the file the flows ask about.
 bool file_present(const char* name);
+
+// Whether a file of that name is present whatever its attributes: hidden
+// and system files too, which the plain search passes over. Only files
+// count, never a directory of that name.
+bool file_of_any_attributes_present(const char* name);

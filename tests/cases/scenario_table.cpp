@@ -3,6 +3,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "dos/dos.h"
+#include "support/screen_texts.h"
+
 namespace {
 
 // File contents: every byte value appears in the templates, so a copy that
@@ -32,8 +35,8 @@ ScenarioFile parked(const std::string& bytes = condition) {
 }
 const ScenarioFile exhibit_1{"exhibit.1", template_1};
 const ScenarioFile exhibit_2{"exhibit.2", template_2};
-ScenarioFile active_template(const std::string& bytes = older_template, bool read_only = false) {
-    return {"exhibit.tpl", bytes, read_only};
+ScenarioFile active_template(const std::string& bytes = older_template, uint8_t attributes = 0) {
+    return {"exhibit.tpl", bytes, attributes};
 }
 
 const std::string closing = "Type  kep  followed by the ENTER key to execute program.";
@@ -68,8 +71,50 @@ const char not_copied[] = "THE TEMPLATE COULD NOT BE COPIED TO EXHIBIT.TPL.";
 const std::string parking_tail = " kepcert.dat kepcert.bak\r";
 const std::string activation_tail = " kepCERT.BAK kepCERT.DAT\r";
 
+// The menu, the prompt with what was typed last, and the row-24 message
+// when an entry was refused.
+std::vector<ScreenText> menu_prompting(const std::string& typed, bool refused) {
+    std::vector<ScreenText> screen;
+    for (const ExpectedLine& line : expected_menu_lines) {
+        screen.push_back({line.row + 1, 5, line.text});
+    }
+    if (refused) {
+        screen.push_back({24, 10, expected_invalid_entry});
+    }
+    screen.push_back({22, 5, "Please enter your selection:" + typed});
+    return screen;
+}
+
 ScenarioRun entry(const char* digit, bool recorder = false) {
     return {std::string(digit) + "\r", recorder};
+}
+
+// The files of a master directory that the edge cases must leave alone.
+const std::vector<ScenarioFile> master = {parked(), exhibit_1, active_template()};
+
+// A memory block that holds the image but not its data and stack: the
+// program says so before it writes past the image, touches no file, and
+// leaves DOS's memory as it found it.
+std::vector<Scenario> make_memory_table() {
+    const std::vector<ScreenText> short_of_memory = {{1, 1, "*** ERROR ***  Insufficient memory"}};
+    return {{.name = "block_one_paragraph_short",
+             .start = master,
+             .runs = {entry("1")},
+             .block_spare = -1,
+             .after = master,
+             .screen = short_of_memory},
+            {.name = "block_without_room_for_the_stack",
+             .start = master,
+             .runs = {entry("1")},
+             .block_spare = -0x40,
+             .after = master,
+             .screen = short_of_memory},
+            {.name = "block_just_large_enough",
+             .start = master,
+             .runs = {entry("0")},
+             .block_spare = 0,
+             .after = master,
+             .screen = {{1, 1, closing}}}};
 }
 
 std::vector<Scenario> make_table() {
@@ -112,11 +157,23 @@ std::vector<Scenario> make_table() {
          .runs = {entry("1")},
          .after = {{"kepCERT.DAT/NOTE.TXT", note}, active_template()},
          .screen = message(reload_condition)});
-    // The rename still runs; the template that stayed is then reported.
+    // A template that stays ends the run before the rename: the directory
+    // is left as it was. Hidden and system ones are not removed, but seen.
     add({.name = "entry_1_read_only_template",
-         .start = {parked(), active_template(older_template, true)},
+         .start = {parked(), active_template(older_template, attribute_read_only)},
          .runs = {entry("1")},
-         .after = {active(), active_template()},
+         .after = {parked(), active_template()},
+         .screen = message(not_removed),
+         .read_only_ignored = {{.after = {active()}, .screen = expanded_ready()}}});
+    add({.name = "entry_1_hidden_template",
+         .start = {parked(), active_template(older_template, attribute_hidden)},
+         .runs = {entry("1")},
+         .after = {parked(), active_template()},
+         .screen = message(not_removed)});
+    add({.name = "entry_1_system_template_active_condition",
+         .start = {active(), exhibit_1, active_template(older_template, attribute_system)},
+         .runs = {entry("1")},
+         .after = {active(), exhibit_1, active_template()},
          .screen = message(not_removed)});
     add({.name = "entry_1_no_interpreter",
          .start = {parked(), active_template()},
@@ -189,10 +246,20 @@ std::vector<Scenario> make_table() {
          .after = {parked(), exhibit_1, {"exhibit.tpl/NOTE.TXT", note}},
          .screen = message(not_copied)});
     add({.name = "entry_2_read_only_template",
-         .start = {active(), exhibit_1, active_template(older_template, true)},
+         .start = {active(), exhibit_1, active_template(older_template, attribute_read_only)},
          .runs = {entry("2")},
          .after = {parked(), exhibit_1, active_template()},
-         .screen = message(not_copied)});
+         .screen = message(not_copied),
+         .read_only_ignored = {{.after = {parked(), exhibit_1, active_template(template_1)},
+                                .screen = firrea_ready()}}});
+    // A parking that fails is passed over: the template is copied and the
+    // form reported ready beside the still active condition file.
+    add({.name = "entry_2_no_interpreter_still_copies",
+         .start = {active(), exhibit_1},
+         .runs = {entry("2")},
+         .no_comspec = true,
+         .after = {active(), exhibit_1, active_template(template_1)},
+         .screen = firrea_ready()});
     // A disk that fills up: the first write stores half of its bytes.
     add({.name = "entry_2_short_write",
          .start = {active(), exhibit_1, active_template()},
@@ -200,6 +267,22 @@ std::vector<Scenario> make_table() {
          .host_fault = PlannedFault{HostCall::Write, 1, 0},
          .after = {parked(), exhibit_1},
          .screen = message(not_copied)});
+
+    // --- At the end of the input ---
+    // Redirected input that ends before a prompt is answered: the run ends
+    // as Ctrl-C ends it, DOS's ^C after the prompt, and no file is touched.
+    add({.name = "input_ends_after_a_refused_entry",
+         .start = master,
+         .runs = {{"5\r"}},
+         .input_runs_out = true,
+         .after = master,
+         .screen = menu_prompting("^C", true)});
+    add({.name = "input_empty",
+         .start = master,
+         .runs = {{""}},
+         .input_runs_out = true,
+         .after = master,
+         .screen = menu_prompting("^C", false)});
     return table;
 }
 
@@ -209,7 +292,7 @@ bool same_start(const Scenario& a, const Scenario& b) {
     }
     for (size_t i = 0; i < a.start.size(); ++i) {
         if (a.start[i].path != b.start[i].path || a.start[i].bytes != b.start[i].bytes ||
-            a.start[i].read_only != b.start[i].read_only) {
+            a.start[i].attributes != b.start[i].attributes) {
             return false;
         }
     }
@@ -220,17 +303,25 @@ bool same_start(const Scenario& a, const Scenario& b) {
 
 Scenario with_read_only_ignored(const Scenario& scenario) {
     Scenario writable = scenario;
+    bool read_only = false;
     for (ScenarioFile& file : writable.start) {
-        file.read_only = false;
+        read_only = read_only || (file.attributes & attribute_read_only) != 0;
+        file.attributes &= static_cast<uint8_t>(~attribute_read_only);
     }
-    if (scenario.name == "entry_1_read_only_template") {
-        writable.after = {active()};
-        writable.screen = expanded_ready();
-    } else if (scenario.name == "entry_2_read_only_template") {
-        writable.after = {parked(), exhibit_1, active_template(template_1)};
-        writable.screen = firrea_ready();
+    if (!read_only) {
+        return writable;
     }
+    if (!scenario.read_only_ignored.has_value()) {
+        throw std::logic_error(scenario.name + " has a read-only file but no read_only_ignored");
+    }
+    writable.after = scenario.read_only_ignored->after;
+    writable.screen = scenario.read_only_ignored->screen;
     return writable;
+}
+
+const std::vector<Scenario>& memory_scenarios() {
+    static const std::vector<Scenario> table = make_memory_table();
+    return table;
 }
 
 const std::vector<Scenario>& scenario_table() {

@@ -10,6 +10,11 @@
 // Every case of entries 1 to 3.
 const std::vector<Scenario>& scenario_table();
 
+// Cases that give the program a memory block near the least it runs in
+// (block_spare), for the runners that can lay memory out so: the host
+// platform, and DOS through LOWMEM.COM.
+const std::vector<Scenario>& memory_scenarios();
+
 // The table, and entry 0 from every distinct starting state in it.
 std::vector<Scenario> all_scenarios();
 

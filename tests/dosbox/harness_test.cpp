@@ -53,13 +53,15 @@ TEST(DosboxHarness, ImageModeGivesAttributesAndBringsFilesBack) {
                                                                 {"SUB/INNER.TXT", "i"}}));
 }
 
-// DOSBox waits for ever at the end of redirected input: the run is killed at
-// its time limit, and the cases before the hung one keep their results.
+// DOSBox waits for ever when redirected input ends within a line (the
+// program ends a run whose input has ended only before it asks for a
+// line): the run is killed at its time limit, and the cases before the hung
+// one keep their results.
 TEST(DosboxHarness, CaseWithoutEnoughKeysIsReportedNotCompleted) {
     REQUIRE_DOSBOX(false);
     DosboxOptions options;
     options.timeout_seconds = 10;
-    const DosboxRun run = run_dosbox({{"", "0\r", {}, {}, {}}, {"", "5\r", {}, {}, {}}}, options);
+    const DosboxRun run = run_dosbox({{"", "0\r", {}, {}, {}}, {"", "5", {}, {}, {}}}, options);
     EXPECT_TRUE(run.timed_out);
     EXPECT_TRUE(run.cases[0].completed);
     EXPECT_EQ(run.cases[0].return_code, 0);

@@ -1,6 +1,7 @@
 // The scenario table under DOS: CERTMENU.COM in DOSBox, every case the DOS
-// side can express, all of them in one DOSBox start per mode. Read-only
-// files need real DOS attributes, so their cases run on a FAT image.
+// side can express, all of them in one DOSBox start per mode. Read-only,
+// hidden and system files need real DOS attributes, so their cases run on
+// a FAT image.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -12,39 +13,6 @@
 #include "support/dosbox.h"
 
 namespace {
-
-// Keys of the second and later runs travel in the case folder and are moved
-// to the case's output folder before the first run.
-std::string key_file(size_t run) {
-    return "RUN" + std::to_string(run + 1) + ".KEY";
-}
-
-DosboxCase dosbox_case(const Scenario& scenario, ScenarioFolder* folder) {
-    DosboxCase dos;
-    dos.folder = folder->path();
-    dos.keys = scenario.runs.front().keys;
-    if (scenario.no_comspec) {
-        dos.environment = {"COMSPEC="};
-    }
-    for (size_t run = 1; run < scenario.runs.size(); ++run) {
-        folder->add(key_file(run), scenario.runs[run].keys);
-        dos.commands.push_back("COPY " + key_file(run) + " $OUT >NUL");
-        dos.commands.push_back("DEL " + key_file(run));
-    }
-    for (size_t run = 0; run < scenario.runs.size(); ++run) {
-        if (scenario.runs[run].recorder) {
-            dos.commands.push_back("COPY $BIN\\RECORD.COM RENAME.COM >NUL");
-        }
-        dos.commands.push_back("$BIN\\CERTMENU < " +
-                               (run == 0 ? std::string("$KEYS") : "$OUT\\" + key_file(run)));
-    }
-    for (const ScenarioFile& file : scenario.start) {
-        if (file.read_only) {
-            dos.attributes[file.path] = attribute_read_only;
-        }
-    }
-    return dos;
-}
 
 const char probe_name[] = "PROBE.TXT";
 const char probe_bytes[] = "read-only\r\n";
@@ -64,7 +32,7 @@ void run_under_dos(std::vector<Scenario> scenarios, bool image) {
     }
     for (const Scenario& scenario : scenarios) {
         folders.push_back(std::make_unique<ScenarioFolder>(scenario.start));
-        cases.push_back(dosbox_case(scenario, folders.back().get()));
+        cases.push_back(scenario_dos_case(scenario, folders.back().get()));
     }
     DosboxOptions options;
     options.image = image;
@@ -90,24 +58,17 @@ void run_under_dos(std::vector<Scenario> scenarios, bool image) {
         if (!result.completed) {
             continue;
         }
-        ScenarioOutcome outcome;
-        outcome.return_codes = {result.return_code};  // of the last run
-        // Directory mode keeps the host's spelling: fold it as DOS does.
-        outcome.files = fold_names(result.files, &outcome.name_clashes);
-        outcome.screen = result.screen;
-        outcome.cursor = std::make_pair(result.cursor_row, result.cursor_column);
-        const auto log = result.outputs.find("RECORD.LOG");
-        if (log != result.outputs.end()) {
-            outcome.record_log = log->second;
-        }
+        const ScenarioOutcome outcome = scenario_dos_outcome(scenarios[i], result);
         expect_outcome(scenarios[i], outcome);
     }
 }
 
-std::vector<Scenario> dos_scenarios(bool read_only) {
+std::vector<Scenario> dos_scenarios(bool attributes) {
+    std::vector<Scenario> all = all_scenarios();
+    all.insert(all.end(), memory_scenarios().begin(), memory_scenarios().end());
     std::vector<Scenario> chosen;
-    for (const Scenario& scenario : all_scenarios()) {
-        if (!scenario.host_fault.has_value() && uses_read_only(scenario) == read_only) {
+    for (const Scenario& scenario : all) {
+        if (!scenario.host_fault.has_value() && uses_attributes(scenario) == attributes) {
             chosen.push_back(scenario);
         }
     }
@@ -119,7 +80,7 @@ TEST(DosboxScenarios, TableInAMountedFolder) {
     run_under_dos(dos_scenarios(false), false);
 }
 
-TEST(DosboxScenarios, ReadOnlyCasesOnAFatImage) {
+TEST(DosboxScenarios, CasesWithAttributesOnAFatImage) {
     REQUIRE_DOSBOX(true);
     run_under_dos(dos_scenarios(true), true);
 }

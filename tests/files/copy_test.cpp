@@ -121,6 +121,39 @@ TEST_F(CopyFile, IfNewerCopiesOnlyOverAnOlderOrMissingDestination) {
     }
 }
 
+// The destination is opened, or created when that fails, and then closed
+// and created anew in either case. When that second creation fails, a file
+// there before keeps its bytes and one the first creation made is gone.
+TEST_F(CopyFile, DestinationIsOpenedOrCreatedThenCreatedAnew) {
+    for (const bool destination_exists : {false, true}) {
+        SCOPED_TRACE(destination_exists ? "destination there" : "no destination");
+        const int creates = destination_exists ? 1 : 2;
+        put_stamped("SOURCE.TXT", "source", source_stamp);
+        if (destination_exists) {
+            put("DEST.TXT", "old");
+        }
+        host_clear_faults();
+        EXPECT_TRUE(copy_file("SOURCE.TXT", "DEST.TXT", CopyMode::Always));
+        EXPECT_EQ(host_call_count(HostCall::Open), 2);
+        EXPECT_EQ(host_call_count(HostCall::Create), creates);
+        EXPECT_EQ(content("DEST.TXT"), "source");
+
+        unlink((folder_ + "/DEST.TXT").c_str());
+        if (destination_exists) {
+            put("DEST.TXT", "old");
+        }
+        host_clear_faults();
+        host_fail_call(HostCall::Create, creates, 5);
+        EXPECT_FALSE(copy_file("SOURCE.TXT", "DEST.TXT", CopyMode::Always));
+        EXPECT_EQ(exists("DEST.TXT"), destination_exists);
+        if (destination_exists) {
+            EXPECT_EQ(content("DEST.TXT"), "old");
+        }
+        expect_clean_end();
+        unlink((folder_ + "/DEST.TXT").c_str());
+    }
+}
+
 TEST_F(CopyFile, EmptySourceGivesAnEmptyStampedDestination) {
     put_stamped("EMPTY", "", source_stamp);
     EXPECT_TRUE(copy_file("EMPTY", "COPY", CopyMode::Always));

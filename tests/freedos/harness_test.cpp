@@ -159,16 +159,17 @@ TEST(FreedosHarness, EachCaseStartsFromFreedosEnvironment) {
     EXPECT_EQ(environments[1], (std::vector<std::string>{"PATH=.", "COMSPEC=A:\\COMMAND.COM"}));
 }
 
-// Keys that end before the second prompt: FreeDOS then reads NULs for ever.
-// The case is stopped at its time limit with the menu on its screen, and
-// the cases around it keep their results: the one after runs in a new start.
+// Keys that end within a line, without its CR: FreeDOS's buffered input
+// then reads NULs for ever (the program ends a run whose input has ended
+// only before it asks for a line). The case is stopped at its time limit with the menu on its
+// screen, and the cases around it keep their results: the one after runs in a new start.
 TEST(FreedosHarness, CaseOutOfKeysStopsAtItsTimeLimitShowingItsScreen) {
     REQUIRE_FREEDOS();
     FreedosOptions options;
     options.case_timeout_seconds = 5;
     const auto start = std::chrono::steady_clock::now();
     const FreedosRun run = run_freedos(
-        {{"", "0\r", {}, {}, {}}, {"", "5\r", {}, {}, {}}, {"", "0\r", {}, {}, {}}}, options);
+        {{"", "0\r", {}, {}, {}}, {"", "5", {}, {}, {}}, {"", "0\r", {}, {}, {}}}, options);
     EXPECT_LT(seconds_since(start), 30);
     EXPECT_TRUE(run.timed_out);
     EXPECT_EQ(run.starts, 2);
@@ -184,7 +185,7 @@ TEST(FreedosHarness, CaseOutOfKeysStopsAtItsTimeLimitShowingItsScreen) {
         EXPECT_EQ(stopped.screen[line.row].substr(4, std::string(line.text).size()), line.text)
             << "row " << line.row;
     }
-    // The second prompt, the NULs FreeDOS reads after the keys echoed after it.
+    // The prompt, and the NULs FreeDOS reads after the key echoed after it.
     EXPECT_EQ(stopped.screen[21].rfind("    Please enter your selection:", 0), 0u)
         << stopped.screen[21];
     EXPECT_NE(stopped.screen[22].find("^@^@"), std::string::npos) << stopped.screen[22];

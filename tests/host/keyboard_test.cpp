@@ -1,7 +1,9 @@
 // DOS buffered keyboard input: editing, echo, the maximum, and the end of
-// the input.
+// the input; what standard input is (device information, input status).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
@@ -112,6 +114,50 @@ TEST(BufferedInputDeathTest, EndOfInputAndCtrlCEndTheRun) {
         EXPECT_EXIT(read_until_the_end(keys), testing::ExitedWithCode(host_break_return_code),
                     "\\[12\\^C    \\]");
     }
+}
+
+// Standard input redirected from a file or a pipe is a file to DOS, with
+// input ready until its end; asking reads nothing away from the next line.
+// The keys of a test are typed on the console, a device.
+TEST(InputStatus, RedirectedStandardInputIsAFileThatEnds) {
+    const int saved_input = dup(STDIN_FILENO);
+    for (const bool pipe_input : {false, true}) {
+        SCOPED_TRACE(pipe_input ? "pipe" : "file");
+        int descriptor;
+        if (pipe_input) {
+            int ends[2];
+            ASSERT_EQ(pipe(ends), 0);
+            ASSERT_EQ(write(ends[1], "1\r", 2), 2);
+            close(ends[1]);
+            descriptor = ends[0];
+        } else {
+            char path[] = "/tmp/certmenu-input-XXXXXX";
+            descriptor = mkstemp(path);
+            ASSERT_GE(descriptor, 0);
+            unlink(path);
+            ASSERT_EQ(write(descriptor, "1\r", 2), 2);
+            lseek(descriptor, 0, SEEK_SET);
+        }
+        dup2(descriptor, STDIN_FILENO);
+        close(descriptor);
+        char* no_host_environment[] = {nullptr};
+        host_initialize(no_host_environment, CERTMENU_DRIVE_Z);  // keys from standard input
+
+        const DosResult information = dos_device_information(handle_standard_input);
+        EXPECT_FALSE(information.failed);
+        EXPECT_EQ(information.value & device_information_device, 0);
+        EXPECT_EQ(dos_input_status(handle_standard_input).value, 0xFF);
+        EXPECT_EQ(dos_input_status(handle_standard_input).value, 0xFF);
+        GuardedBuffer record;
+        EXPECT_EQ(read_one(record, 128).text, "1");
+        EXPECT_EQ(dos_input_status(handle_standard_input).value, 0);
+    }
+    dup2(saved_input, STDIN_FILENO);
+    close(saved_input);
+
+    host_set_keyboard_input("");
+    EXPECT_NE(dos_device_information(handle_standard_input).value & device_information_device, 0);
+    EXPECT_EQ(dos_input_status(handle_standard_input).value, 0xFF);
 }
 
 }  // namespace

@@ -49,10 +49,18 @@ TEST_P(HostScenario, LeavesTheFilesAndScreenOfTheTable) {
             const PlannedFault& fault = *scenario.host_fault;
             host_fail_call(fault.call, fault.occurrence, fault.code);
         }
+        const bool last = i + 1 == scenario.runs.size();
+        if (last && scenario.block_spare.has_value()) {
+            options.block_spare = scenario.block_spare;
+        }
         run = run_program(folder.path(), scenario.runs[i].keys, options);
         host_clear_faults();
         ASSERT_TRUE(run.terminated) << "run " << i + 1 << (run.timed_out ? " timed out" : "");
-        outcome.return_codes.push_back(run.return_code);
+        if (last && scenario.input_runs_out) {
+            EXPECT_EQ(run.return_code, host_break_return_code) << "run " << i + 1;
+        } else {
+            outcome.return_codes.push_back(run.return_code);
+        }
     }
     outcome.files = read_case_files(folder.path(), &outcome.name_clashes);
     outcome.screen = run.screen;
@@ -72,9 +80,12 @@ TEST_P(HostScenario, LeavesTheFilesAndScreenOfTheTable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HostScenario, ::testing::ValuesIn(all_scenarios()),
-                         [](const ::testing::TestParamInfo<Scenario>& info) {
-                             return info.param.name;
-                         });
+std::string scenario_name(const ::testing::TestParamInfo<Scenario>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostScenario, ::testing::ValuesIn(all_scenarios()), scenario_name);
+INSTANTIATE_TEST_SUITE_P(Memory, HostScenario, ::testing::ValuesIn(memory_scenarios()),
+                         scenario_name);
 
 }  // namespace

@@ -24,7 +24,8 @@
 // returns from the call, and the run is killed at its time limit, when the
 // file ends before the CR, and also when a line is longer than the buffer
 // takes (maximum - 1 characters): the line then never ends. So `keys` must
-// hold a line, short enough, for every prompt the case reaches.
+// end with a whole line, each line short enough; CERTMENU ends a run as
+// Ctrl-C does when the file has ended at a prompt.
 //
 // After the program: its return code (ERRORLEVEL) goes to RC.TXT, then
 // SCRDUMP writes the screen, then C:\OUT\RECORD.LOG, which the recording

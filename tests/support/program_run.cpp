@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "dos/dos.h"
 #include "dos/entry.h"
 #include "host/dos/controls.h"
 #include "support/host_setup.h"
@@ -74,6 +75,12 @@ void report_and_exit(uint8_t return_code) {
         environment = default_dos_environment;
     }
     set_up_host_dos(CERTMENU_DRIVE_Z, environment, options.arena_paragraphs);
+    if (options.block_spare.has_value()) {
+        // The program's block is the last of the arena, after the environment.
+        host_set_arena_paragraphs(static_cast<uint32_t>(program_segment() - arena_first_segment +
+                                                        host_least_block_paragraphs +
+                                                        *options.block_spare));
+    }
     host_set_keyboard_input(keys);
     host_set_terminate_hook(report_and_exit);
     for (int kind = 0; kind < host_call_kinds; ++kind) {
@@ -82,6 +89,7 @@ void report_and_exit(uint8_t return_code) {
     for (const PlannedFault& fault : options.faults) {
         host_fail_call(fault.call, fault.occurrence, fault.code);
     }
+    host_check_program_block();
     program_entry();
 }
 

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,11 @@ struct RunOptions {
     // COMSPEC=Z:\COMMAND.COM.
     std::vector<std::string> environment;
     bool default_environment = true;
-    uint32_t arena_paragraphs = 0;     // 0: the platform's default
+    uint32_t arena_paragraphs = 0;  // 0: the platform's default
+    // When set, in place of arena_paragraphs: the program's block gets this
+    // many paragraphs more than host_least_block_paragraphs (fewer when
+    // negative).
+    std::optional<int> block_spare;
     int timeout_seconds = 30;          // then the child is killed
     std::vector<PlannedFault> faults;  // planned in the child, before the program starts
 };
@@ -32,8 +37,9 @@ struct ProgramRun {
     std::array<int, host_call_kinds> call_counts{};
 };
 
-// Runs program_entry() in a forked child with `folder` as the current
-// directory and `keys` as the keyboard. Faults planned with host_fail_call
-// before the call apply in the child.
+// Runs the program (host_check_program_block, then program_entry) in a
+// forked child with `folder` as the current directory and `keys` as the
+// keyboard. Faults planned with host_fail_call before the call apply in the
+// child.
 ProgramRun run_program(const std::string& folder, const std::string& keys,
                        const RunOptions& options = {});

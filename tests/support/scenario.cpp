@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "dos/dos.h"
 #include "support/record_log.h"
 #include "support/screen_texts.h"
 #include "support/temporary_folder.h"
@@ -116,7 +117,11 @@ ScenarioFolder::ScenarioFolder(const std::vector<ScenarioFile>& files) {
         write_host_file(file, files[i].bytes);
         const timespec stamps[2] = {{start_stamp(i), 0}, {start_stamp(i), 0}};
         utimensat(AT_FDCWD, file.c_str(), stamps, 0);
-        if (files[i].read_only) {
+        if ((files[i].attributes & (attribute_hidden | attribute_system)) != 0 &&
+            !host_mark_hidden_system(file, files[i].attributes)) {
+            throw std::runtime_error("cannot mark " + file.string() + " hidden or system");
+        }
+        if ((files[i].attributes & attribute_read_only) != 0) {
             chmod(file.c_str(), 0444);
         }
     }
@@ -195,12 +200,8 @@ void expect_outcome(const Scenario& scenario, const ScenarioOutcome& outcome) {
     EXPECT_EQ(outcome.screen, screen)
         << "expected:" << numbered_screen(screen) << "shown:" << numbered_screen(outcome.screen);
     if (outcome.cursor.has_value() && !scenario.screen.empty()) {
-        int last_row = 0;
-        for (const ScreenText& text : scenario.screen) {
-            last_row = std::max(last_row, text.row);
-        }
-        // After the last line's LF CR: the start of the next row, from 0.
-        EXPECT_EQ(*outcome.cursor, std::make_pair(last_row, 0)) << "cursor";
+        // After the last text's LF CR: the start of the next row, from 0.
+        EXPECT_EQ(*outcome.cursor, std::make_pair(scenario.screen.back().row, 0)) << "cursor";
     }
 
     std::vector<std::string> tails;
@@ -215,6 +216,97 @@ void expect_outcome(const Scenario& scenario, const ScenarioOutcome& outcome) {
     EXPECT_EQ(tails, scenario.renames) << "tails the recording RENAME received";
 }
 
+namespace {
+
+// Keys of the second and later runs travel in the case folder and are moved
+// to the case's output folder before the first run.
+std::string key_file(size_t run) {
+    return "RUN" + std::to_string(run + 1) + ".KEY";
+}
+
+constexpr char low_memory_log[] = "LOWMEM.LOG";
+
+}  // namespace
+
+int least_dos_block_paragraphs() {
+    static const int least = [] {
+        const std::string map = read_host_file(CERTMENU_DOS_DIR "/CERTMENU.COM.map");
+        const size_t symbol = map.find("__least_block_paragraphs");
+        const size_t value = map.rfind("0x", symbol);
+        if (symbol == std::string::npos || value == std::string::npos) {
+            throw std::runtime_error("no __least_block_paragraphs in CERTMENU.COM.map");
+        }
+        return std::stoi(map.substr(value + 2, 16), nullptr, 16);
+    }();
+    return least;
+}
+
+DosCase scenario_dos_case(const Scenario& scenario, ScenarioFolder* folder) {
+    DosCase dos;
+    dos.folder = folder->path();
+    dos.keys = scenario.runs.front().keys;
+    if (scenario.no_comspec) {
+        dos.environment = {"COMSPEC="};
+    }
+    for (size_t run = 1; run < scenario.runs.size(); ++run) {
+        folder->add(key_file(run), scenario.runs[run].keys);
+        dos.commands.push_back("COPY " + key_file(run) + " $OUT >NUL");
+        dos.commands.push_back("DEL " + key_file(run));
+    }
+    for (size_t run = 0; run < scenario.runs.size(); ++run) {
+        if (scenario.runs[run].recorder) {
+            dos.commands.push_back("COPY $BIN\\RECORD.COM RENAME.COM >NUL");
+        }
+        const std::string keys = run == 0 ? std::string("$KEYS") : "$OUT\\" + key_file(run);
+        if (run + 1 == scenario.runs.size() && scenario.block_spare.has_value()) {
+            const int block = least_dos_block_paragraphs() + *scenario.block_spare;
+            dos.commands.push_back("$BIN\\LOWMEM $OUT\\" + std::string(low_memory_log) + " " +
+                                   std::to_string(block) + " $BIN\\CERTMENU.COM < " + keys);
+        } else {
+            dos.commands.push_back("$BIN\\CERTMENU < " + keys);
+        }
+    }
+    for (const ScenarioFile& file : scenario.start) {
+        if (file.attributes != 0) {
+            dos.attributes[file.path] = file.attributes;
+        }
+    }
+    return dos;
+}
+
+ScenarioOutcome scenario_dos_outcome(const Scenario& scenario, const DosCaseResult& result) {
+    ScenarioOutcome outcome;
+    outcome.return_codes = {result.return_code};  // of the last run
+    // A mounted host folder keeps the host's spelling: fold it as DOS does.
+    outcome.files = fold_names(result.files, &outcome.name_clashes);
+    outcome.screen = result.screen;
+    outcome.cursor = std::make_pair(result.cursor_row, result.cursor_column);
+    const auto log = result.outputs.find("RECORD.LOG");
+    if (log != result.outputs.end()) {
+        outcome.record_log = log->second;
+    }
+    if (scenario.block_spare.has_value()) {
+        // LOWMEM's log: the block given, the launch's error, the program's
+        // return code word and the memory chain's state, in hex.
+        std::map<char, int> values;
+        const auto found = result.outputs.find(low_memory_log);
+        std::istringstream lines(found == result.outputs.end() ? "" : found->second);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.size() >= 6 && line[1] == ' ') {
+                values[line[0]] = std::stoi(line.substr(2, 4), nullptr, 16);
+            }
+        }
+        EXPECT_EQ(values.size(), 4u)
+            << "LOWMEM.LOG: " << printable(found == result.outputs.end() ? "" : found->second);
+        EXPECT_EQ(values['L'], least_dos_block_paragraphs() + *scenario.block_spare)
+            << "the block the program was given";
+        EXPECT_EQ(values['E'], 0) << "the launch's error code";
+        EXPECT_EQ(values['C'], 0) << "the memory chain after the run (a DOS error code)";
+        outcome.return_codes = {values['R'] & 0xFF};
+    }
+    return outcome;
+}
+
 Scenario entry_zero_variant(const Scenario& scenario) {
     Scenario variant;
     variant.name = "entry_0_from_start_of_" + scenario.name;
@@ -223,12 +315,14 @@ Scenario entry_zero_variant(const Scenario& scenario) {
     variant.runs = {{"0\r", true}};
     variant.after = scenario.start;
     variant.screen = {{1, 1, expected_closing_line}};
+    // Entry 0 touches no file, read-only or not.
+    variant.read_only_ignored = Scenario::Ending{variant.after, variant.screen};
     return variant;
 }
 
-bool uses_read_only(const Scenario& scenario) {
+bool uses_attributes(const Scenario& scenario) {
     for (const ScenarioFile& file : scenario.start) {
-        if (file.read_only) {
+        if (file.attributes != 0) {
             return true;
         }
     }

@@ -15,11 +15,14 @@
 #include <vector>
 
 #include "host/dos/controls.h"
+#include "support/dos_case.h"
 
 struct ScenarioFile {
     std::string path;  // relative to the case folder, "/" between folders
     std::string bytes;
-    bool read_only = false;
+    // DOS attributes of a start file: attribute_read_only, attribute_hidden,
+    // attribute_system of src/dos/dos.h (afterwards only bytes are compared).
+    uint8_t attributes = 0;
 };
 
 struct ScenarioRun {
@@ -40,12 +43,20 @@ struct Scenario {
     std::vector<ScenarioRun> runs = {};
     bool no_comspec = false;                      // the environment has no COMSPEC
     std::optional<PlannedFault> host_fault = {};  // host only: planned before the last run
+    // When set, the last run gets a memory block this many paragraphs larger
+    // than the least the program needs (its image, data and stack), or
+    // smaller when negative.
+    std::optional<int> block_spare = {};
+    // The keys of the last run end before its last prompt is answered: the
+    // run ends as Ctrl-C ends it, with return code 0 under DOS and
+    // host_break_return_code on the host.
+    bool input_runs_out = false;
 
     // Every file afterwards (the recorder and its log aside); names are
     // compared as DOS compares them, without regard to case.
     std::vector<ScenarioFile> after = {};
     // Every text on the last screen: all other cells are blank, and the
-    // cursor stands at the start of the row after the last text.
+    // cursor stands at the start of the row after the last text listed.
     std::vector<ScreenText> screen = {};
     // The tails the recording RENAME received, in order (text after the
     // length byte, CR included).
@@ -53,6 +64,14 @@ struct Scenario {
     // When set: the active template afterwards carries the date and time of
     // this file (checked on the host, where the host's clock is the truth).
     std::string stamp_source = {};
+    // For a case with a read-only start file: the files and screen it leaves
+    // on a DOS that ignores the read-only bit (deletes such a file, opens it
+    // for writing), as DOSBox 0.74's FAT image driver does.
+    struct Ending {
+        std::vector<ScenarioFile> after;
+        std::vector<ScreenText> screen;
+    };
+    std::optional<Ending> read_only_ignored = {};
 };
 
 // gtest shows a scenario by its name.
@@ -108,8 +127,26 @@ std::array<std::string, 25> expected_screen(const Scenario& scenario);
 // Checks (with gtest expectations) an outcome against its scenario.
 void expect_outcome(const Scenario& scenario, const ScenarioOutcome& outcome);
 
+// The scenario as a case of a DOS runner (DOSBox, FreeDOS) in `folder`
+// (laid out from its start files): CERTMENU.COM run once for each run, the
+// keys of later runs added to the folder, and with block_spare the last run
+// started by LOWMEM.COM in a block of that size.
+DosCase scenario_dos_case(const Scenario& scenario, ScenarioFolder* folder);
+
+// What a DOS runner brought back for a scenario_dos_case, for
+// expect_outcome; with block_spare, it also checks (with gtest
+// expectations) that the block was of the size asked for and that DOS's
+// memory chain was sound after the run.
+ScenarioOutcome scenario_dos_outcome(const Scenario& scenario, const DosCaseResult& result);
+
+// The least memory block CERTMENU.COM runs in, in paragraphs: its image,
+// data and stack, from the link map of the DOS build.
+int least_dos_block_paragraphs();
+
 // The same start, entry 0 with the recorder present: nothing may change,
 // nothing may run.
 Scenario entry_zero_variant(const Scenario& scenario);
 
-bool uses_read_only(const Scenario& scenario);
+// Whether a start file has a DOS attribute (read-only, hidden, system),
+// which a DOS folder needs a real FAT file system for.
+bool uses_attributes(const Scenario& scenario);

@@ -39,6 +39,9 @@ SECTIONS
     __stack_start = .;
     . += 0x400;
     __stack_end = .;
+    /* Paragraphs from the PSP to the end of the stack: the least block the
+       program can run in. */
+    __least_block_paragraphs = __stack_end / 16;
 
     /DISCARD/ : { *(.comment) *(.note*) *(.debug*) }
 }

@@ -1,5 +1,6 @@
-// console_services of src/dos/dos.h: character output (02h) and buffered
-// keyboard input (0Ah) through INT 21h.
+// console_services of src/dos/dos.h: character output (02h), buffered
+// keyboard input (0Ah) and what standard input is (4400h, 4406h) through
+// INT 21h.
 #include "dos/real/interrupt.h"
 
 void dos_put_char(char character) {
@@ -8,4 +9,18 @@ void dos_put_char(char character) {
 
 void dos_buffered_input(KeyboardBuffer* buffer) {
     dos_call(0x0A00, near_offset(buffer));
+}
+
+DosResult dos_device_information(uint16_t handle) {
+    bool carry;
+    uint16_t ax = 0x4400;
+    uint16_t dx;
+    asm volatile("int $0x21" : "=@ccc"(carry), "+a"(ax), "=d"(dx) : "b"(handle));
+    return {carry, carry ? ax : dx};
+}
+
+DosResult dos_input_status(uint16_t handle) {
+    const DosResult status = dos_interrupt(0x4406, handle, 0, 0);
+    return {status.failed,
+            static_cast<uint16_t>(status.failed ? status.value : status.value & 0xFF)};
 }

@@ -1,6 +1,7 @@
 // process_services of src/dos/dos.h: load and execute (4B00h), terminate
-// (4Ch) and return code of child (4Dh) through INT 21h, and the program's
-// segment and stack as the .COM layout (com.ld) places them.
+// (4Ch), the end DOS gives a program at a Ctrl-C, and return code of child
+// (4Dh) through INT 21h, and the program's segment and stack as the .COM
+// layout (com.ld) places them.
 #include "dos/real/interrupt.h"
 
 // Where the stack stood before load and execute. DOS versions before 3
@@ -43,6 +44,13 @@ uint16_t dos_child_return_code() {
 void dos_terminate(uint8_t return_code) {
     asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | return_code)));
     __builtin_unreachable();
+}
+
+// DOS's own Ctrl-C handler (INT 23h) must not be called by a program; this
+// does what it does: the echo, and an end with return code 0.
+void dos_ctrl_c_exit() {
+    dos_call(0x0900, near_offset("^C\r\n$"));
+    dos_terminate(0);
 }
 
 // Placed by the linker script.

@@ -6,12 +6,30 @@
 extern "C" char __bss_start[], __bss_end[], __stack_end[];
 
 // DOS enters at 100h with CS = DS = ES = SS = the PSP and SP near the end of
-// the segment. The code addresses through the full ESP, so all 32 bits are
-// set; the BSS is cleared because DOS leaves whatever was in memory there.
+// the segment. DOS loads a .COM into any free block that holds its image,
+// so before anything is written past the image, start-up checks that the
+// block (PSP offset 2: the first segment past it) also holds the BSS and
+// the stack; when it does not, it says so through DOS with its stack in the
+// PSP's command tail area (SP may point past the block) and ends with
+// return code 0. The code addresses through the full ESP, so all 32 bits
+// are set; the BSS is cleared because DOS leaves whatever was in memory
+// there.
 asm(R"(
     .section .text.com_start, "ax"
     .globl com_start
 com_start:
+    movw 2, %ax
+    movw %cs, %dx
+    subw %dx, %ax
+    cmpw $__least_block_paragraphs, %ax
+    jae 1f
+    movw $0x100, %sp
+    movw $com_short_of_memory, %dx
+    movb $0x09, %ah
+    int $0x21
+    movw $0x4C00, %ax
+    int $0x21
+1:
     movl $__stack_end, %esp
     cld
     movl $__bss_start, %edi
@@ -20,6 +38,8 @@ com_start:
     xorb %al, %al
     rep stosb
     calll com_main
+com_short_of_memory:
+    .ascii "*** ERROR ***  Insufficient memory\n\r$"
     .text
 )");
 
