@@ -2,12 +2,94 @@
 // (host_target), over the drives of drive_services.cpp.
 #include "dos_paths.h"
 
+#include <dirent.h>
 #include <string.h>
+#include <time.h>
+
+#include <map>
+#include <unordered_map>
+#include <utility>
 
 #include "drive_services.h"
 #include "host/dos_names/dos_errors.h"
 
 namespace {
+
+// The folders' DOS names as last read, so that the many lookups of one
+// command (every PATH folder, and the folders on the way to it, for
+// RENAME.COM, then RENAME.EXE) read each folder once. A listing is used
+// again only while the folder has the same modification and status change
+// times, so a change made since by anyone (this DOS, a child, another
+// process) has it read afresh. File systems stamp a change with a coarse
+// clock (a timer tick; two seconds on FAT), so a change made just after the
+// listing could carry the time the folder already had: a folder modified
+// less than racy_seconds before the listing is not kept.
+struct FolderListing {
+    struct timespec modified;
+    struct timespec changed;
+    // Each DOS name and the host name behind it, as dos_find_entry finds it.
+    std::unordered_map<std::string, std::string> names;
+};
+constexpr time_t racy_seconds = 3;
+// By device and inode, so that a folder reached through a link is read once.
+std::map<std::pair<dev_t, ino_t>, FolderListing> listings;
+
+bool same_time(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The folder's DOS names; of the host names that fold to one DOS name, the
+// byte-wise smallest. False when the folder cannot be read.
+bool read_names(const std::string& folder, std::unordered_map<std::string, std::string>* names) {
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) {
+        return false;
+    }
+    while (const dirent* item = readdir(directory)) {
+        // A name longer than NAME.EXT is no DOS name: most of a program
+        // folder's are, and they need no closer look.
+        std::string canonical;
+        if (strlen(item->d_name) > dos_padded_size + 1 ||
+            !dos_canonical_name(item->d_name, false, &canonical)) {
+            continue;
+        }
+        const auto [entry, added] = names->try_emplace(canonical, item->d_name);
+        if (!added && strcmp(item->d_name, entry->second.c_str()) < 0) {
+            entry->second = item->d_name;
+        }
+    }
+    closedir(directory);
+    return true;
+}
+
+// dos_find_entry through the listings.
+bool cached_find_entry(const std::string& folder, const std::string& canonical,
+                       std::string* host_name) {
+    struct timespec now;
+    struct stat status;
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0 || stat(folder.c_str(), &status) != 0 ||
+        !S_ISDIR(status.st_mode)) {
+        return dos_find_entry(folder, canonical, host_name);
+    }
+    const std::pair<dev_t, ino_t> key{status.st_dev, status.st_ino};
+    auto kept = listings.find(key);
+    if (kept == listings.end() || !same_time(kept->second.modified, status.st_mtim) ||
+        !same_time(kept->second.changed, status.st_ctim)) {
+        FolderListing listing{status.st_mtim, status.st_ctim, {}};
+        if (now.tv_sec - status.st_mtim.tv_sec <= racy_seconds ||
+            !read_names(folder, &listing.names)) {
+            listings.erase(key);
+            return dos_find_entry(folder, canonical, host_name);
+        }
+        kept = listings.insert_or_assign(key, std::move(listing)).first;
+    }
+    const auto entry = kept->second.names.find(canonical);
+    if (entry == kept->second.names.end()) {
+        return false;
+    }
+    *host_name = entry->second;
+    return true;
+}
 
 bool is_device_name(const std::string& component, const char* device) {
     const std::string base = component.substr(0, component.find('.'));
@@ -25,7 +107,7 @@ bool is_device_name(const std::string& component, const char* device) {
 }  // namespace
 
 uint16_t host_target(const char* path, HostTarget* target) {
-    const uint16_t error = dos_locate(path, host_drives(), &target->location);
+    const uint16_t error = dos_locate(path, host_drives(), &target->location, cached_find_entry);
     if (error != 0) {
         return error;
     }
@@ -42,7 +124,7 @@ uint16_t host_target(const char* path, HostTarget* target) {
         return host_error::path_not_found;
     }
     std::string host_name;
-    if (dos_find_entry(target->location.folder, target->name, &host_name)) {
+    if (cached_find_entry(target->location.folder, target->name, &host_name)) {
         target->host_path = host_join(target->location.folder, host_name);
         target->exists = stat(target->host_path.c_str(), &target->status) == 0;
         if (target->exists) {

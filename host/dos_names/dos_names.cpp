@@ -173,7 +173,8 @@ bool dos_find_entry(const std::string& folder, const std::string& canonical,
     return found;
 }
 
-uint16_t dos_locate(const char* path, const DosDrives& drives, DosLocation* location) {
+uint16_t dos_locate(const char* path, const DosDrives& drives, DosLocation* location,
+                    DosEntryLookup lookup) {
     uint8_t drive = drives.current_drive;
     if (path[0] != 0 && path[1] == ':') {
         const char letter = dos_fold(path[0]);
@@ -223,7 +224,7 @@ uint16_t dos_locate(const char* path, const DosDrives& drives, DosLocation* loca
         std::string canonical, host_name;
         struct stat status;
         if (!dos_canonical_name(component, true, &canonical) ||
-            !dos_find_entry(folder, canonical, &host_name) ||
+            !lookup(folder, canonical, &host_name) ||
             stat(host_join(folder, host_name).c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
             return host_error::path_not_found;
         }

@@ -82,6 +82,13 @@ struct DosLocation {
     std::string last;  // the last component as written; empty after "\"
 };
 
-// Resolves every component but the last. Returns 0, or DOS's error code:
-// 15 for a drive that is not there, 3 for a folder that is not there.
-uint16_t dos_locate(const char* path, const DosDrives& drives, DosLocation* location);
+// How a DOS name is looked up in a host folder: dos_find_entry, or a lookup
+// that gives the same answers (the host DOS's cache of folder listings).
+using DosEntryLookup = bool (*)(const std::string& folder, const std::string& canonical,
+                                std::string* host_name);
+
+// Resolves every component but the last, each folder's entries looked up
+// with `lookup`. Returns 0, or DOS's error code: 15 for a drive that is not
+// there, 3 for a folder that is not there.
+uint16_t dos_locate(const char* path, const DosDrives& drives, DosLocation* location,
+                    DosEntryLookup lookup = dos_find_entry);

@@ -1,8 +1,12 @@
 // Load and execute on the host: a real child in the current directory with
 // the tail, FCBs and environment; its output on the screen; its exit status
 // as the return code word; DOS's error codes when nothing can start.
-#include "linux/launch.h"
+#include <fcntl.h>
+#include <stdio.h>
+#include <time.h>
+
 #include "host/dos/child_interface.h"
+#include "linux/launch.h"
 #include "support/host_folder.h"
 
 namespace {
@@ -89,6 +93,39 @@ TEST_F(Launch, NothingStartsWhenThePathNamesNoProgram) {
     }
     EXPECT_EQ(content("ran.txt"), "ran\n");
     EXPECT_EQ(dos_child_return_code(), 3);  // still the last child's
+}
+
+// The host DOS keeps what it read of a folder for the next lookups: a
+// program that appears in a folder after a launch that found nothing there
+// is found by the next launch, whether a child or another process put it
+// there, and whether the folder was last changed long ago or just now.
+TEST_F(Launch, ProgramAddedToAFolderBetweenTwoLaunchesIsFound) {
+    // The child's PATH is the DOS one: command -p finds chmod on the host's.
+    script("MAKE.COM",
+           "printf '#!/bin/sh\\nexit 6\\n' > BIN/CHILD.COM; command -p chmod 755 BIN/CHILD.COM");
+    put("BIN/");
+    const auto folder_changed = [this](bool long_ago) {
+        const std::string bin = folder_ + "/BIN";
+        const struct timespec hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, bin.c_str(), long_ago ? hour_ago : nullptr, 0), 0);
+    };
+    for (const bool long_ago : {true, false}) {
+        SCOPED_TRACE(long_ago ? "folder changed an hour ago" : "folder changed just now");
+        remove((folder_ + "/BIN/OTHER.COM").c_str());
+        remove((folder_ + "/BIN/CHILD.COM").c_str());
+
+        folder_changed(long_ago);
+        EXPECT_EQ(launch("BIN\\OTHER.COM", "").value, 2);
+        put("BIN/OTHER.COM", "#!/bin/sh\nexit 4\n", 0755);  // not through this DOS
+        ASSERT_FALSE(launch("BIN\\OTHER.COM", "").failed);
+        EXPECT_EQ(dos_child_return_code(), 4);
+
+        folder_changed(long_ago);
+        EXPECT_EQ(launch("BIN\\CHILD.COM", "").value, 2);
+        ASSERT_FALSE(launch("MAKE.COM", "").failed);
+        ASSERT_FALSE(launch("BIN\\CHILD.COM", "").failed);
+        EXPECT_EQ(dos_child_return_code(), 6);
+    }
 }
 
 uint16_t answer_started(const HostLaunch&, uint16_t* return_code) {
