@@ -18,19 +18,17 @@ ProbeArea probe_area;
 
 char mapped_name[mapped_name_size];
 
-// The mapped name as it is written; a write that would leave no room for
-// the final NUL marks it as overflowed instead.
-struct Writer {
-    size_t length;
-    bool overflowed;
-};
+// The length of the mapped name written so far; a write that would leave no
+// room for the final NUL marks it as overflowed instead.
+size_t mapped_length;
+bool overflowed;
 
-void put(Writer& writer, char character) {
-    if (writer.length + 1 >= mapped_name_size) {
-        writer.overflowed = true;
+void put(char character) {
+    if (mapped_length + 1 >= mapped_name_size) {
+        overflowed = true;
         return;
     }
-    mapped_name[writer.length++] = character;
+    mapped_name[mapped_length++] = character;
 }
 
 // The pattern itself, or in the probe area the pattern + "\*.*" when it names
@@ -64,7 +62,8 @@ const char* map_destination_name(const char* pattern, const char* source) {
 
     const char* const source_name = name_part(source);
     const char* cursor = source_name;
-    Writer writer = {0, false};
+    mapped_length = 0;
+    overflowed = false;
 
     // Name phase: up to the pattern's dot (or the dot after a "*").
     bool in_extension = false;
@@ -73,29 +72,29 @@ const char* map_destination_name(const char* pattern, const char* source) {
         switch (character) {
             case ':':
             case '\\':
-                put(writer, character);
+                put(character);
                 cursor = source_name;
                 break;
             case '?':
                 if (*cursor == character_nul || *cursor == '.') {
-                    put(writer, ' ');
+                    put(' ');
                 } else {
-                    put(writer, *cursor++);
+                    put(*cursor++);
                 }
                 break;
             case '*':
                 while (*cursor != character_nul && *cursor != '.') {
-                    put(writer, *cursor++);
+                    put(*cursor++);
                 }
                 [[fallthrough]];
             case '.':
-                put(writer, '.');
+                put('.');
                 while (*cursor != character_nul && *cursor++ != '.') {
                 }
                 in_extension = true;
                 break;
             default:
-                put(writer, character);
+                put(character);
                 if (*cursor != character_nul && *cursor != '.') {
                     ++cursor;
                 }
@@ -110,15 +109,15 @@ const char* map_destination_name(const char* pattern, const char* source) {
         }
         if (character == '*') {
             while (*cursor != character_nul) {
-                put(writer, *cursor++);
+                put(*cursor++);
             }
             break;
         }
         if (character == '?' && *cursor == character_nul) {
-            put(writer, ' ');
+            put(' ');
             continue;
         }
-        put(writer, character == '?' ? *cursor : character);
+        put(character == '?' ? *cursor : character);
         if (*cursor != character_nul) {
             ++cursor;
         }
@@ -127,12 +126,12 @@ const char* map_destination_name(const char* pattern, const char* source) {
     // A pattern that took nothing from the source name gets all of it.
     if (cursor == source_name) {
         for (const char* position = source_name; *position != character_nul; ++position) {
-            put(writer, *position);
+            put(*position);
         }
     }
-    if (writer.overflowed) {
+    if (overflowed) {
         return nullptr;
     }
-    mapped_name[writer.length] = character_nul;
+    mapped_name[mapped_length] = character_nul;
     return mapped_name;
 }

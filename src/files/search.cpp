@@ -38,6 +38,7 @@ bool find_first_file(const char* pattern) {
     const size_t length = text_length(pattern);
     const size_t name_position = static_cast<size_t>(name_part(pattern) - pattern);
     const bool lists_directory = pattern[length - 1] == '\\';
+    const bool may_retry = !lists_directory && !has_wildcard(pattern + name_position);
 
     // Refuse, before any DOS call, a pattern whose longest search path or
     // longest result would not fit: the directory retry (pattern + "\*.*",
@@ -46,7 +47,7 @@ bool find_first_file(const char* pattern) {
     size_t result_start = name_position;
     if (lists_directory) {
         search_length += sizeof(every_file) - 1;
-    } else if (!has_wildcard(pattern + name_position)) {
+    } else if (may_retry) {
         search_length += directory_suffix_length;
         result_start = length + 1;
     }
@@ -54,23 +55,23 @@ bool find_first_file(const char* pattern) {
         return false;
     }
 
-    text_copy(pattern, search_state.result_path);
+    char* const path = search_state.result_path;
+    text_copy(pattern, path);
     search_state.name_position = static_cast<uint8_t>(name_position);
     if (lists_directory) {
-        text_append(every_file, search_state.result_path);
+        text_copy(every_file, path + length);
     }
-    for (;;) {
-        if (!dos_find_first(search_state.result_path, attribute_normal).failed) {
-            return take_found_name();
-        }
-        if (has_wildcard(search_state.result_path + search_state.name_position)) {
-            return false;
-        }
-        const size_t end = text_length(search_state.result_path);
-        text_copy(directory_suffix, search_state.result_path + end);
-        search_state.name_position = static_cast<uint8_t>(end + 1);
-        search_state.from_directory_retry = true;
+    if (!dos_find_first(path, attribute_normal).failed) {
+        return take_found_name();
     }
+    if (!may_retry) {
+        return false;
+    }
+    // The retry takes the pattern as a directory and lists its files.
+    text_copy(directory_suffix, path + length);
+    search_state.name_position = static_cast<uint8_t>(length + 1);
+    search_state.from_directory_retry = true;
+    return !dos_find_first(path, attribute_normal).failed && take_found_name();
 }
 
 bool find_next_file() {
