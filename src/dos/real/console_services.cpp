@@ -20,7 +20,7 @@ DosResult dos_device_information(uint16_t handle) {
 }
 
 DosResult dos_input_status(uint16_t handle) {
-    const DosResult status = dos_interrupt(0x4406, handle, 0, 0);
+    const DosResult status = dos_handle_call(0x4406, handle);
     return {status.failed,
             static_cast<uint16_t>(status.failed ? status.value : status.value & 0xFF)};
 }

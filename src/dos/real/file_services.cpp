@@ -11,7 +11,7 @@ DosResult dos_open_file(const char* path, uint8_t access) {
 }
 
 DosResult dos_close_file(uint16_t handle) {
-    return dos_interrupt(0x3E00, handle, 0, 0);
+    return dos_handle_call(0x3E00, handle);
 }
 
 // Read and write move bytes between the file and segment:0; DS points at

@@ -13,6 +13,14 @@
     return {carry, ax};
 }
 
+// The same for the functions that take only a handle in BX (close, input
+// status): CX and DX are left for DOS to change, with nothing to load.
+[[gnu::always_inline]] inline DosResult dos_handle_call(uint16_t ax, uint16_t handle) {
+    bool carry;
+    asm volatile("int $0x21" : "=@ccc"(carry), "+a"(ax), "+b"(handle) : : "ecx", "edx", "memory");
+    return {carry, ax};
+}
+
 // The same for the many functions that take nothing in BX: one shared copy
 // of the call keeps the image small.
 DosResult dos_call(uint16_t ax, uint16_t dx, uint16_t cx = 0);
