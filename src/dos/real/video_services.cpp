@@ -15,9 +15,23 @@ static uint32_t video_call(uint16_t ax, uint16_t bx, uint16_t dx) {
     return static_cast<uint32_t>(bx) << 16 | ax;
 }
 
+// The same for the functions that take nothing but AX (0Fh, 00h): BX and
+// DX are left for the BIOS to change, with nothing to load.
+static uint32_t video_call(uint16_t ax) {
+    uint16_t bx;
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "int $0x10\n\t"
+        "popl %%ebp"
+        : "+a"(ax), "=b"(bx)
+        :
+        : "ecx", "edx", "memory");
+    return static_cast<uint32_t>(bx) << 16 | ax;
+}
+
 // Function 0Fh: AL = mode, BH = active page.
 static uint32_t video_state() {
-    return video_call(0x0F00, 0, 0);
+    return video_call(0x0F00);
 }
 
 void bios_teletype(uint8_t character) {
@@ -35,5 +49,5 @@ uint8_t bios_get_video_mode() {
 }
 
 void bios_set_video_mode(uint8_t mode) {
-    video_call(mode, 0, 0);
+    video_call(mode);
 }
