@@ -27,7 +27,10 @@ namespace {
 struct FolderListing {
     struct timespec modified;
     struct timespec changed;
-    // Each DOS name and the host name behind it, as dos_find_entry finds it.
+    // Each host name of up to 12 characters (no longer one is a DOS name)
+    // folded to upper case, and the byte-wise smallest host name that folds
+    // to it. The host names behind a valid DOS name are exactly those that
+    // fold to it, so a lookup needs no closer look at the others.
     std::unordered_map<std::string, std::string> names;
 };
 constexpr time_t racy_seconds = 3;
@@ -38,22 +41,22 @@ bool same_time(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// The folder's DOS names; of the host names that fold to one DOS name, the
-// byte-wise smallest. False when the folder cannot be read.
+// The folder's names for FolderListing; false when it cannot be read.
 bool read_names(const std::string& folder, std::unordered_map<std::string, std::string>* names) {
     DIR* directory = opendir(folder.c_str());
     if (directory == nullptr) {
         return false;
     }
     while (const dirent* item = readdir(directory)) {
-        // A name longer than NAME.EXT is no DOS name: most of a program
-        // folder's are, and they need no closer look.
-        std::string canonical;
-        if (strlen(item->d_name) > dos_padded_size + 1 ||
-            !dos_canonical_name(item->d_name, false, &canonical)) {
+        const size_t length = strlen(item->d_name);
+        if (length > dos_padded_size + 1) {
             continue;
         }
-        const auto [entry, added] = names->try_emplace(canonical, item->d_name);
+        std::string folded(item->d_name, length);
+        for (char& character : folded) {
+            character = dos_fold(character);
+        }
+        const auto [entry, added] = names->try_emplace(folded, item->d_name);
         if (!added && strcmp(item->d_name, entry->second.c_str()) < 0) {
             entry->second = item->d_name;
         }
@@ -62,7 +65,8 @@ bool read_names(const std::string& folder, std::unordered_map<std::string, std::
     return true;
 }
 
-// dos_find_entry through the listings.
+// dos_find_entry through the listings, for a valid DOS name `canonical`
+// (both callers have checked it with dos_canonical_name).
 bool cached_find_entry(const std::string& folder, const std::string& canonical,
                        std::string* host_name) {
     struct timespec now;

@@ -24,6 +24,15 @@ class Launch : public HostFolder {
     void script(const std::string& name, const std::string& body) {
         put(name, "#!/bin/sh\n" + body + "\n", 0755);
     }
+
+    // Gives a folder the modification time of a change an hour ago, or of
+    // one just now.
+    void folder_changed(const std::string& path, bool long_ago) {
+        const time_t hour_ago = time(nullptr) - 3600;
+        const struct timespec times[2] = {{hour_ago, 0}, {hour_ago, 0}};
+        ASSERT_EQ(
+            utimensat(AT_FDCWD, (folder_ + "/" + path).c_str(), long_ago ? times : nullptr, 0), 0);
+    }
 };
 
 TEST_F(Launch, ChildGetsTailFcbsEnvironmentAndFolder) {
@@ -104,27 +113,36 @@ TEST_F(Launch, ProgramAddedToAFolderBetweenTwoLaunchesIsFound) {
     script("MAKE.COM",
            "printf '#!/bin/sh\\nexit 6\\n' > BIN/CHILD.COM; command -p chmod 755 BIN/CHILD.COM");
     put("BIN/");
-    const auto folder_changed = [this](bool long_ago) {
-        const std::string bin = folder_ + "/BIN";
-        const struct timespec hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, bin.c_str(), long_ago ? hour_ago : nullptr, 0), 0);
-    };
     for (const bool long_ago : {true, false}) {
         SCOPED_TRACE(long_ago ? "folder changed an hour ago" : "folder changed just now");
         remove((folder_ + "/BIN/OTHER.COM").c_str());
         remove((folder_ + "/BIN/CHILD.COM").c_str());
 
-        folder_changed(long_ago);
+        folder_changed("BIN", long_ago);
         EXPECT_EQ(launch("BIN\\OTHER.COM", "").value, 2);
         put("BIN/OTHER.COM", "#!/bin/sh\nexit 4\n", 0755);  // not through this DOS
         ASSERT_FALSE(launch("BIN\\OTHER.COM", "").failed);
         EXPECT_EQ(dos_child_return_code(), 4);
 
-        folder_changed(long_ago);
+        folder_changed("BIN", long_ago);
         EXPECT_EQ(launch("BIN\\CHILD.COM", "").value, 2);
         ASSERT_FALSE(launch("MAKE.COM", "").failed);
         ASSERT_FALSE(launch("BIN\\CHILD.COM", "").failed);
         EXPECT_EQ(dos_child_return_code(), 6);
+    }
+}
+
+// In a folder read before, as in any other, host names that differ only in
+// case are one DOS name: the byte-wise smallest of them.
+TEST_F(Launch, NamesThatDifferInCaseAreOneProgramInAFolderReadBefore) {
+    put("BIN/");
+    script("BIN/prog.com", "exit 1");
+    script("BIN/PROG.COM", "exit 2");
+    script("BIN/Prog.com", "exit 3");
+    folder_changed("BIN", true);
+    for (const char* path : {"bin\\Prog.Com", "BIN\\PROG.COM"}) {
+        ASSERT_FALSE(launch(path, "").failed) << path;
+        EXPECT_EQ(dos_child_return_code(), 2) << path;
     }
 }
 
