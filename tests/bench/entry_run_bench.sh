@@ -31,4 +31,5 @@ done
 program_us=$((total_program / runs / 1000))
 script_us=$((total_script / runs / 1000))
 echo "entry 2 on the host: $program_us us per run; shell script (mv, cp -p): $script_us us per run ($runs runs each)"
-awk -v p="$program_us" -v s="$script_us" 'BEGIN { printf "entry 2 on the host: %.2f times the time of the shell script\n", p / s }'
+awk -v p="$program_us" -v s="$script_us" \
+    'BEGIN { printf "entry 2 on the host: %.2f times the time of the shell script (target at most 2)\n", p / s }'
