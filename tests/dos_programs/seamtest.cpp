@@ -5,6 +5,9 @@
 // "abc\r" on standard input, from a folder it may write in.
 // SEAMTEST CHILD: fills its BSS with a pattern and ends with return code 7.
 // SEAMTEST FRESH: return code 0 when its BSS is all zero, 1 otherwise.
+// SEAMTEST STAMP <file> <log>: writes to <log> the date and time of <file>
+// as dos_get_file_stamp reads them, "<date> <time>" in four hex digits
+// each; return code 0, or 1 when the file cannot be opened or read.
 // The checks launch CHILD and then FRESH, which DOS loads at the same place:
 // FRESH finds CHILD's pattern unless the start-up code clears the BSS.
 #include "dos/dos.h"
@@ -276,10 +279,49 @@ void check_keyboard() {
     check("buffered_input_full", keys.count == 3 && memcmp(keys.text, "abc\r", 4) == 0, keys.count);
 }
 
+bool starts_with(const char* text, const char* start) {
+    while (*start != 0 && *text == *start) {
+        ++text, ++start;
+    }
+    return *start == 0;
+}
+
+// STAMP mode: the words after "STAMP " are the file and the log.
+[[noreturn]] void report_stamp(const char* words) {
+    char file[128];
+    size_t length = 0;
+    while (words[length] != 0 && words[length] != ' ' && length + 1 < sizeof file) {
+        file[length] = words[length];
+        ++length;
+    }
+    file[length] = 0;
+    const char* log = words + length;
+    while (*log == ' ') {
+        ++log;
+    }
+    const DosResult opened = dos_open_file(file, access_read);
+    FileStamp stamp = {0, 0};
+    const bool read = !opened.failed && !dos_get_file_stamp(opened.value, &stamp).failed;
+    if (!opened.failed) {
+        dos_close_file(opened.value);
+    }
+    if (!read || !output_open(log, false)) {
+        dos_terminate(1);
+    }
+    output_hex(stamp.date, 4);
+    output_text(" ");
+    output_hex(stamp.time, 4);
+    output_line_end();
+    dos_terminate(output_close() ? 0 : 1);
+}
+
 }  // namespace
 
 void program_entry() {
     log_path = command_tail_text();
+    if (starts_with(log_path, "STAMP ")) {
+        report_stamp(log_path + 6);
+    }
     if (text_is(log_path, "CHILD")) {
         memset(scratch, leftover, sizeof scratch);
         dos_terminate(child_return_code);

@@ -15,8 +15,10 @@
 //   FCB2 <bytes>      the same of FCB 2
 //   ENV <entry>       one line for each environment entry, in order
 //   END
-// with the values escaped as there. There is no MEMORY line: the host's
-// children do not share the utility's memory.
+// with the values escaped as there. There are no MEMORY and PARENT lines
+// (the host's children do not share the utility's memory), no CURSOR line
+// (they have no BIOS) and no AFTER line (the platform passes the tail up
+// to its CR only).
 #include <stdio.h>
 
 #include <string>

@@ -100,7 +100,17 @@ bool parse_record_log(const std::string& text, std::vector<LaunchRecord>* record
             (key == "FCB1" ? record.first_fcb : record.second_fcb) = bytes;
         } else if (key == "ENV" && unescape(value, &bytes)) {
             record.environment.push_back(bytes);
+        } else if (key == "AFTER" && !record.after_tail.has_value() && record.tail_length >= 0 &&
+                   !record.tail.empty() && record.tail.back() == '\r' && unescape(value, &bytes)) {
+            record.after_tail = bytes;
         } else if (key == "MEMORY" && parse_hex(value, 4, &record.largest_free_block)) {
+        } else if (key == "PARENT" && value.size() == 14 && value[4] == ' ' && value[9] == ' ' &&
+                   parse_hex(value.substr(0, 4), 4, &record.parent_segment) &&
+                   parse_hex(value.substr(5, 4), 4, &record.parent_block_owner) &&
+                   parse_hex(value.substr(10), 4, &record.parent_block_paragraphs)) {
+        } else if (key == "CURSOR" && value.size() == 5 && value[2] == ' ' &&
+                   parse_hex(value.substr(0, 2), 2, &record.cursor_row) &&
+                   parse_hex(value.substr(3), 2, &record.cursor_column)) {
         } else {
             return fail("not a valid line");
         }
