@@ -84,3 +84,17 @@ struct DosCaseResult {
     // time limit.
     bool timed_out = false;
 };
+
+// The result's screen for a failure message: rows numbered from 1, bytes
+// outside the printable ASCII range shown as ".".
+inline std::string numbered_rows(const DosCaseResult& result) {
+    std::string text = "\n";
+    for (size_t row = 0; row < result.screen.size(); ++row) {
+        std::string shown = result.screen[row];
+        for (char& c : shown) {
+            c = c >= ' ' && c <= '~' ? c : '.';
+        }
+        text += (row < 9 ? " " : "") + std::to_string(row + 1) + "|" + shown + "|\n";
+    }
+    return text;
+}

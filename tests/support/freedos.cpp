@@ -387,7 +387,7 @@ const char* const return_code_lines[] = {
 };
 
 std::string batch_for(const DosCase& test_case, size_t number) {
-    const std::string case_folder = "C:\\CASE" + two_digits(number);
+    const std::string case_folder = freedos_case_folder(number - 1);
     const std::string out = "C:\\OUT\\" + two_digits(number);
     // The serial line tells the runner which case runs, for its time limit.
     std::vector<std::string> lines = {"ECHO CASE" + two_digits(number) + ">COM1", "CLS",
@@ -688,6 +688,7 @@ StartOutcome run_start(const std::vector<DosCase>& cases, const std::vector<size
     const fs::path stage = start.root / "c";
     const fs::path floppy_stage = start.root / "a";
     const fs::path floppy = start.root / "a.img";
+    const fs::path second_floppy = start.root / "b.img";
     const fs::path serial = start.root / "serial.txt";
     const fs::path monitor = start.root / "monitor.sock";
     fs::create_directories(stage / "BIN");
@@ -732,6 +733,9 @@ StartOutcome run_start(const std::vector<DosCase>& cases, const std::vector<size
             start.log) != 0) {
         throw std::runtime_error("cannot write the boot floppy: " + read_file(start.log));
     }
+    if (run_tool({find_tool("mkfs.fat"), "-C", second_floppy.string(), "1440"}, start.log) != 0) {
+        throw std::runtime_error("cannot make the second floppy: " + read_file(start.log));
+    }
 
     // An outer limit in case this process dies and leaves qemu behind.
     const int outer_limit = options.boot_timeout_seconds +
@@ -753,9 +757,13 @@ StartOutcome run_start(const std::vector<DosCase>& cases, const std::vector<size
                 "-drive",
                 "file=" + floppy.string() + ",if=floppy,format=raw",
                 "-drive",
+                "file=" + second_floppy.string() + ",if=floppy,index=1,format=raw",
+                "-drive",
                 "file=" + start.disk.string() + ",if=none,id=c,format=raw",
                 "-device",
-                "ide-hd,drive=c,cyls=" + std::to_string(cylinders) + ",heads=" +
+                "ahci,id=ahci",
+                "-device",
+                "ide-hd,drive=c,bus=ahci.0,cyls=" + std::to_string(cylinders) + ",heads=" +
                     std::to_string(disk_heads) + ",secs=" + std::to_string(disk_sectors_per_track),
                 "-device",
                 "isa-debug-exit,iobase=0xf4,iosize=0x04",
@@ -854,6 +862,10 @@ void run_share(const std::vector<DosCase>& cases, size_t first, size_t count,
 }
 
 }  // namespace
+
+std::string freedos_case_folder(size_t index) {
+    return "C:\\CASE" + two_digits(index + 1);
+}
 
 std::string freedos_missing() {
     if (image_setting().empty()) {

@@ -9,6 +9,8 @@
 // source folder). Each qemu start gets:
 //   A:  a copy of that floppy; its AUTOEXEC.BAT is the run's batch, and
 //       HALT.COM and FLUSH.COM the runner's own (see freedos.cpp)
+//   B:  an empty floppy: with one floppy drive DOS takes B: for A: and
+//       stops to ask for B:'s diskette when a program names B:
 //   C:  a fresh hard disk image, one FAT16 partition, laid out as DOSBox's
 //       C: (tests/support/dosbox.h), so cases and their paths are the same:
 //         C:\BIN\      CERTMENU.COM and every test program of build/dos
@@ -54,7 +56,11 @@
 //   even when the condition is false: the return code is found digit by
 //   digit with FOR loops that set variables, not by 256 IF lines (FreeCOM
 //   reads a batch line in about 3 ms);
-// - with KVM qemu takes seconds to boot it here, so qemu runs without.
+// - with KVM qemu takes seconds to boot it here, so qemu runs without;
+// - on qemu's IDE controller, with many qemu starts side by side, the BIOS
+//   now and then waits out its 32-second IDE time-out at boot (the
+//   kernel's InitDisk): C: hangs on an AHCI controller instead, which the
+//   BIOS serves through INT 13h all the same.
 #pragma once
 
 #include <string>
@@ -76,6 +82,10 @@ struct FreedosRun {
     int starts = 0;   // qemu starts, those after a stopped case included
     std::vector<DosCaseResult> cases;
 };
+
+// The DOS path of the folder of the case at `index` (from 0) of a run:
+// C:\CASE01 for the first.
+std::string freedos_case_folder(size_t index);
 
 // Why the FreeDOS tests cannot run here, or "" when they can: no image
 // given, the image missing, qemu or the disk tools missing, or a build
