@@ -35,23 +35,34 @@ std::vector<LaunchCase> launch_cases(const LaunchPlatform& platform) {
     const LaunchFiles a = {{"A.TXT", "first"}}, b = {{"B.TXT", "first"}}, c = {{"C.TXT", "first"}};
     const LaunchFiles taken = {{"A.TXT", "second"}, {"B.TXT", "first"}};
     const bool on_a = platform.interpreter_uses_default_drive;
+    std::string lower_interpreter = platform.interpreter,
+                slashed_interpreter = platform.interpreter;
+    for (size_t i = 0; i < platform.interpreter.size(); ++i) {
+        lower_interpreter[i] = static_cast<char>(tolower(platform.interpreter[i]));
+        slashed_interpreter[i] = platform.interpreter[i] == '\\' ? '/' : platform.interpreter[i];
+    }
 
     // Batch files the interpreter may run: GO.BAT starts the recorder
     // through the shell; RENAME.BAT leaves a trace of its arguments.
     const bool runs_batches = platform.batch_screen.empty();
     const LaunchFiles go = {{"GO.BAT", "@REC %1 %2\r\n"}};
-    const LaunchChild go_child = {"REC.COM", 14, " d:one.txt two\r",
-                                  launch_fcb(platform.no_drive_byte, "ONE     TXT"),
-                                  launch_fcb(0, "TWO")};
+    LaunchChild go_child = {"REC.COM", 14, " d:one.txt two\r",
+                            launch_fcb(platform.no_drive_byte, "ONE     TXT"),
+                            launch_fcb(0, "TWO")};
+    if (platform.no_drive_leaves_fcbs) {
+        go_child.first_fcb = go_child.second_fcb = "";
+    }
     const LaunchFiles rename_bat = {{"A.TXT", "first"}, {"RENAME.BAT", "@ECHO %1 %2>RAN.TXT\r\n"}};
     const bool runs_rename_bat = runs_batches && !platform.rename_bat_is_internal;
     LaunchFiles rename_bat_after = rename_bat;
     if (runs_rename_bat) {
         rename_bat_after["RAN.TXT"] = "A.TXT B.TXT\r\n";
     }
-    const std::string rename_bat_screen = !runs_batches     ? platform.batch_screen
-                                          : runs_rename_bat ? ""
-                                                            : platform.refused_rename_screen;
+    const std::string rename_bat_screen =
+        !runs_batches ? platform.batch_screen
+        : runs_rename_bat
+            ? ""
+            : platform.three_words_rename_screen.value_or(platform.refused_rename_screen);
 
     // Each row: name, recorders, files, environment, commands, children,
     // files after, screen.
@@ -61,12 +72,12 @@ std::vector<LaunchCase> launch_cases(const LaunchPlatform& platform) {
         {"interpreter renames", {}, a, {}, {rename(" A.TXT B.TXT", 0)}, {}, b, ""},
         {"interpreter never replaces", {}, taken, {}, {rename(" A.TXT B.TXT", refused)}, {},
          taken, platform.refused_rename_screen},
-        {"COMSPEC path ends at a blank", {}, a, {"COMSPEC=Z:\\COMMAND.COM /E:512 /P"},
+        {"COMSPEC path ends at a blank", {}, a, {"COMSPEC=" + platform.interpreter + " /E:512 /P"},
          {rename(" A.TXT B.TXT", 0)}, {}, b, ""},
-        {"COMSPEC found in lower case", {}, a, {"comspec=z:\\command.com"},
+        {"COMSPEC found in lower case", {}, a, {"comspec=" + lower_interpreter},
          {rename(" A.TXT B.TXT", 0)}, {}, b, ""},
         // A launch that fails shows nothing.
-        {"COMSPEC path ends at a slash", {}, a, {"COMSPEC=Z:/COMMAND.COM"},
+        {"COMSPEC path ends at a slash", {}, a, {"COMSPEC=" + slashed_interpreter},
          {rename(" A.TXT B.TXT", unknown_code)}, {}, a, ""},
         {"no COMSPEC, no interpreter", {}, a, {"COMSPEC="},
          {rename(" A.TXT B.TXT", unknown_code)}, {}, a, ""},
@@ -76,7 +87,8 @@ std::vector<LaunchCase> launch_cases(const LaunchPlatform& platform) {
         {"letter and colon only selects the drive", {}, a, {},
          {drive("D:"), rename(" A.TXT B.TXT", 0), drive("A:"),
           rename(" B.TXT C.TXT", on_a ? refused : 0), drive("C:")},
-         {}, on_a ? b : c, on_a ? platform.refused_rename_screen : ""},
+         {}, on_a ? b : c,
+         on_a ? platform.missing_rename_screen.value_or(platform.refused_rename_screen) : ""},
 
         // The recording program shows what a started program receives.
         {"program in the current directory", {"RENAME.COM"}, {}, {"MARK=a b"}, {rename_kep},
@@ -205,8 +217,10 @@ void expect_launch_outcome(const LaunchCase& row, const LaunchOutcome& outcome) 
         EXPECT_EQ(child.program, expected.program);
         EXPECT_EQ(child.tail_length, expected.tail_length);
         EXPECT_EQ(child.tail, expected.tail);
-        EXPECT_EQ(child.first_fcb, expected.first_fcb);
-        EXPECT_EQ(child.second_fcb, expected.second_fcb);
+        if (!expected.first_fcb.empty()) {
+            EXPECT_EQ(child.first_fcb, expected.first_fcb);
+            EXPECT_EQ(child.second_fcb, expected.second_fcb);
+        }
         for (const std::string& entry : outcome.environment) {
             if (entry.back() != '=') {
                 EXPECT_TRUE(has_entry(child.environment, entry)) << entry;
@@ -226,6 +240,14 @@ void expect_launch_outcome(const LaunchCase& row, const LaunchOutcome& outcome) 
             EXPECT_EQ(line, std::string(line.size(), ' '));
         }
     } else {
-        EXPECT_EQ(outcome.screen[0].substr(0, row.screen.size()), row.screen);
+        // An interpreter may have moved to a new line before it wrote.
+        std::string first = outcome.screen[0];
+        for (const std::string& line : outcome.screen) {
+            if (line != std::string(line.size(), ' ')) {
+                first = line;
+                break;
+            }
+        }
+        EXPECT_EQ(first.substr(0, row.screen.size()), row.screen);
     }
 }

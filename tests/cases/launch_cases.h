@@ -17,6 +17,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,16 @@ struct LaunchPlatform {
     // where it finds no file); false: in C:'s current directory whatever the
     // default drive (the host's stand-in: the host DOS has no files on A:).
     bool interpreter_uses_default_drive;
+    // The platform's own interpreter, as its COMSPEC names it.
+    std::string interpreter = "Z:\\COMMAND.COM";
+    // Where the interpreter's first screen row differs from
+    // refused_rename_screen: for a RENAME whose old name is not found, and
+    // for one given three words (RENAME.BAT's ".BAT" and the two names).
+    std::optional<std::string> missing_rename_screen = {};
+    std::optional<std::string> three_words_rename_screen = {};
+    // The shell leaves both FCBs as it found them, not parsed, when the
+    // first word names no drive: the child's FCBs then say nothing.
+    bool no_drive_leaves_fcbs = false;
 };
 
 // The host's stand-in interpreter runs RENAME only: it never runs a batch
@@ -60,6 +71,24 @@ inline const LaunchPlatform host_launch_platform = {
 // DOSBox 0.74's interpreter refuses a RENAME without a word and ends with
 // return code 0 either way.
 inline const LaunchPlatform dosbox_launch_platform = {"dosbox", "", 0, "", true, 0, true};
+
+// FreeDOS's interpreter, FreeCOM 0.82 pl 3: a message of its own for each
+// refused RENAME, return code 0 either way; it takes RENAME.BAT for its
+// RENAME, and its shell parses no FCB from a drive letter that names no
+// drive (nor any after it).
+inline const LaunchPlatform freedos_launch_platform = {
+    "freedos",
+    "rename: Permission denied",
+    0,
+    "",
+    true,
+    0,
+    true,
+    "A:\\COMMAND.COM",
+    "File not found. - ",
+    "Too many parameters. - ",
+    true,
+};
 
 // The return code is not known (what DOS leaves after a launch that
 // failed), or is kept from before (a drive change records none).
@@ -80,8 +109,10 @@ struct LaunchCommand {
 struct LaunchChild {
     std::string program;  // relative to the case folder, "\" between folders
     int tail_length;
-    std::string tail;                   // CR included
-    std::string first_fcb, second_fcb;  // drive, name and extension: 12 bytes
+    std::string tail;  // CR included
+    // Drive, name and extension: 12 bytes each; "" when they say nothing
+    // (not checked).
+    std::string first_fcb, second_fcb;
 };
 
 using LaunchFiles = std::map<std::string, std::string>;
@@ -98,7 +129,8 @@ struct LaunchCase {
     std::vector<LaunchCommand> commands;
     std::vector<LaunchChild> children;  // in order
     LaunchFiles files_after;            // every file but the recorders
-    // The start of the first screen row afterwards; "" for a blank screen.
+    // The start of the first screen row afterwards that is not blank; ""
+    // for a blank screen.
     std::string screen;
 };
 

@@ -1,17 +1,21 @@
 // The pattern table of the file search, shared by the host tests and the
-// DOSBox comparison: one fixture folder, each pattern with its matches.
+// DOS runners (DOSBox, FreeDOS): one fixture folder, each pattern with its
+// matches.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/driver_format.h"
 
-enum class RunsOn { Both, Host, Dosbox };
+// Where a row runs: everywhere, on the host only, or under DOS only (the
+// DOS runners' drives differ from the host's).
+enum class RunsOn { Both, Host, Dos };
 
 struct SearchCase {
     std::string pattern;
@@ -20,6 +24,8 @@ struct SearchCase {
     std::vector<std::string> matches;
     int searches;  // find-first calls, checked on the host
     RunsOn runs_on;
+    // DOSBox 0.74's matches where it departs from DOS; none: DOS's.
+    std::optional<std::vector<std::string>> dosbox_matches = {};
 };
 
 inline std::string repeat(const std::string& text, int times) {
@@ -49,10 +55,11 @@ inline std::vector<SearchCase> search_cases() {
         {"sub\\", {"04 0 sub\\A.TXT", "04 0 sub\\B.TXT"}, 1, RunsOn::Both},
         {"ONLYDIRS", {}, 2, RunsOn::Both},
         {"*.XYZ", {}, 1, RunsOn::Both},
-        // Wildcards in the directory part alone: the retry still runs. DOS
-        // takes the first directory that matches; the host matches none.
+        // Wildcards in the directory part alone: DOS refuses the path (error
+        // 3, path not found) and the retry still runs. DOSBox takes the
+        // first directory that matches.
         {"X*\\SUB", {}, 2, RunsOn::Both},
-        {"O*\\INNER", {"09 1 O*\\INNER\\X.TXT"}, 2, RunsOn::Dosbox},
+        {"O*\\INNER", {}, 2, RunsOn::Both, {{"09 1 O*\\INNER\\X.TXT"}}},
         {"", {}, 0, RunsOn::Both},
         {" ", {}, 0, RunsOn::Both},
         {"  ", {}, 2, RunsOn::Both},
@@ -60,7 +67,7 @@ inline std::vector<SearchCase> search_cases() {
         {"HIDDEN.TXT", {}, 2, RunsOn::Both},
         // A drive alone: the retry lists its root.
         {"Z:", {"03 1 Z:\\COMMAND.COM"}, 2, RunsOn::Host},
-        {"C:", {"03 1 C:\\RUN.BAT"}, 2, RunsOn::Dosbox},
+        {"C:", {"03 1 C:\\RUN.BAT"}, 2, RunsOn::Dos},
         // Length limits of the 64-byte result path.
         {plain_50, {"29 0 " + plain_50}, 1, RunsOn::Both},
         {plain_51, {}, 0, RunsOn::Both},

@@ -1,5 +1,5 @@
 // The file operations in DOSBox, through the DOS test drivers: the search
-// and mapping tables as the host tests run them, and copies made by DOS.
+// and mapping tables as the host tests run them, and the copy table.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,6 +9,7 @@
 #include <list>
 #include <string>
 
+#include "cases/copy_cases.h"
 #include "cases/mapping_cases.h"
 #include "cases/search_cases.h"
 #include "dos/dos.h"
@@ -26,16 +27,6 @@ class DosboxFiles : public ::testing::Test {
 
 void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string varied_bytes(size_t count) {
-    std::string bytes;
-    uint32_t state = 12345;
-    for (size_t i = 0; i < count; ++i) {
-        state = state * 1103515245u + 12345u;
-        bytes += static_cast<char>(state >> 16);
-    }
-    return bytes;
 }
 
 std::string output_of(const DosboxCaseResult& result, const std::string& name) {
@@ -78,7 +69,8 @@ TEST_F(DosboxFiles, SearchTableAsOnTheHost) {
     ASSERT_EQ(found.size(), rows.size()) << output_of(run.cases[0], "FIND.TXT");
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(found[i].first, escape_text(rows[i].pattern));
-        EXPECT_EQ(found[i].second, rows[i].matches) << "pattern \"" << rows[i].pattern << "\"";
+        EXPECT_EQ(found[i].second, rows[i].dosbox_matches.value_or(rows[i].matches))
+            << "pattern \"" << rows[i].pattern << "\"";
     }
 }
 
@@ -104,53 +96,37 @@ TEST_F(DosboxFiles, MappingTableAsOnTheHost) {
     }
 }
 
-// Bytes of every value, a file larger than one 64 KiB buffer, a small
-// buffer, the console, and no buffer at all (the driver took the memory).
-TEST_F(DosboxFiles, CopiesMadeByDos) {
+// The copy table. DOSBox stores no date or time set with 5701h (the runner
+// cannot show DOS dates either): the copies' bytes are checked here, their
+// dates and times on FreeDOS.
+TEST_F(DosboxFiles, CopyTable) {
     REQUIRE_DOSBOX(false);
-    const std::string small = varied_bytes(300);
-    const std::string large = varied_bytes(200000);
-    const std::string medium = varied_bytes(70000);
-    struct Copy {
-        std::string bytes;
-        std::string command;
-    };
-    const Copy copies[] = {
-        {small, "$BIN\\COPYDRV SOURCE.BIN DEST.BIN"},
-        {large, "$BIN\\COPYDRV SOURCE.BIN DEST.BIN"},
-        {medium, "$BIN\\COPYDRV SOURCE.BIN DEST.BIN 100"},
-        {"A NOTE FOR THE SCREEN", "$BIN\\COPYDRV SOURCE.BIN CON"},
-        {small, "$BIN\\COPYDRV SOURCE.BIN DEST.BIN 0"},
-    };
+    const std::vector<CopyCase> rows = copy_cases();
     std::vector<DosboxCase> cases;
-    for (const Copy& copy : copies) {
+    for (const CopyCase& row : rows) {
         DosboxCase run_case;
         run_case.folder = new_folder();
-        write_file(run_case.folder + "/SOURCE.BIN", copy.bytes);
-        write_file(run_case.folder + "/DEST.BIN", "old destination");
-        run_case.commands = {copy.command};
+        write_file(run_case.folder + "/SOURCE.BIN", row.bytes);
+        write_file(run_case.folder + "/DEST.BIN", old_destination);
+        run_case.commands = {row.command};
         cases.push_back(run_case);
     }
     const DosboxRun run = run_dosbox(cases);
     ASSERT_FALSE(run.timed_out) << run.log;
     ASSERT_EQ(run.cases.size(), cases.size());
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(copies[i].command + " of " + std::to_string(copies[i].bytes.size()));
-        EXPECT_EQ(run.cases[i].return_code, 0);
-        EXPECT_TRUE(run.cases[i].files.at("DEST.BIN") == copies[i].bytes);
-        EXPECT_EQ(run.cases[i].files.at("SOURCE.BIN").size(), copies[i].bytes.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const CopyCase& row = rows[i];
+        const DosboxCaseResult& copy = run.cases[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(copy.return_code, row.return_code);
+        EXPECT_EQ(copy.files.size(), 2u);
+        EXPECT_TRUE(copy.files.at("SOURCE.BIN") == row.bytes);
+        EXPECT_TRUE(copy.files.at("DEST.BIN") == (row.copied ? row.bytes : old_destination))
+            << copy.files.at("DEST.BIN").size() << " bytes";
+        if (!row.screen.empty()) {
+            EXPECT_TRUE(screen_shows(copy, row.screen)) << row.screen;
+        }
     }
-
-    const DosboxCaseResult& console = run.cases[3];
-    EXPECT_EQ(console.return_code, 0);
-    EXPECT_TRUE(screen_shows(console, copies[3].bytes));
-    EXPECT_EQ(console.files.size(), 2u);  // no file made for CON
-    EXPECT_EQ(console.files.at("DEST.BIN"), "old destination");
-
-    const DosboxCaseResult& no_memory = run.cases[4];
-    EXPECT_EQ(no_memory.return_code, 1);
-    EXPECT_TRUE(screen_shows(no_memory, "*** ERROR ***  Insufficient memory"));
-    EXPECT_EQ(no_memory.files.at("DEST.BIN"), "old destination");
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class FileSearch : public HostFolder {
 
 TEST_F(FileSearch, PatternTable) {
     for (const SearchCase& row : search_cases()) {
-        if (row.runs_on == RunsOn::Dosbox) {
+        if (row.runs_on == RunsOn::Dos) {
             continue;
         }
         SCOPED_TRACE("pattern \"" + row.pattern + "\"");
