@@ -1,8 +1,10 @@
-// Prints the memory CERTMENU.COM keeps while a child runs, in DOSBox: the
-// recording program, run as RENAME.COM from entry 1, reports the largest
-// free block while CERTMENU waits for it; the same program run alone gives
-// the memory a child finds without CERTMENU. The difference is what CERTMENU
-// and the copies DOS makes for the launch hold.
+// Prints the memory CERTMENU.COM keeps while a child runs, in DOSBox and on
+// FreeDOS: the recording program, run as RENAME.COM from entry 1, reports
+// the block of its parent (CERTMENU's, from the memory control block in
+// front of its PSP) and the largest free block while CERTMENU waits for it;
+// the same program run alone gives the memory a child finds without
+// CERTMENU. The difference is what CERTMENU and the copies DOS makes for the
+// launch (the child's environment) hold.
 #include <stdio.h>
 
 #include <filesystem>
@@ -11,30 +13,49 @@
 #include <vector>
 
 #include "support/dosbox.h"
+#include "support/freedos.h"
 #include "support/record_log.h"
 
 namespace {
 
 constexpr int bytes_per_paragraph = 16;
 
-int largest_block(const DosboxCaseResult& result) {
+const LaunchRecord* first_record(const DosCaseResult& result, std::vector<LaunchRecord>* records) {
     const auto log = result.outputs.find("RECORD.LOG");
-    std::vector<LaunchRecord> records;
     std::string error;
-    if (log == result.outputs.end() || !parse_record_log(log->second, &records, &error) ||
-        records.empty()) {
-        return -1;
+    if (log == result.outputs.end() || !parse_record_log(log->second, records, &error) ||
+        records->empty()) {
+        return nullptr;
     }
-    return records.front().largest_free_block;
+    return &records->front();
+}
+
+// Prints the figures of one DOS; false when its run brought none back.
+bool print_figures(const char* dos, const std::vector<DosCaseResult>& cases) {
+    std::vector<LaunchRecord> under_records, alone_records;
+    const LaunchRecord* under =
+        cases.size() == 2 ? first_record(cases[0], &under_records) : nullptr;
+    const LaunchRecord* alone =
+        cases.size() == 2 ? first_record(cases[1], &alone_records) : nullptr;
+    if (under == nullptr || alone == nullptr || under->largest_free_block < 0 ||
+        alone->largest_free_block < 0) {
+        printf("dos memory (%s): no memory report from the recording program\n", dos);
+        return false;
+    }
+    const int kept = (alone->largest_free_block - under->largest_free_block) * bytes_per_paragraph;
+    printf("dos memory (%s): largest free block %d bytes alone, %d bytes under CERTMENU\n", dos,
+           alone->largest_free_block * bytes_per_paragraph,
+           under->largest_free_block * bytes_per_paragraph);
+    printf("dos memory (%s): CERTMENU's own block %d bytes (%04Xh paragraphs)\n", dos,
+           under->parent_block_paragraphs * bytes_per_paragraph, under->parent_block_paragraphs);
+    printf("dos memory (%s): kept while a child runs %d bytes (%.1f KiB, target at most 12 KiB)\n",
+           dos, kept, kept / 1024.0);
+    return true;
 }
 
 }  // namespace
 
 int main() {
-    if (!dosbox_available()) {
-        printf("dos memory: dosbox not installed, not measured\n");
-        return 0;
-    }
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / "certmenu_memory_bench";
     std::filesystem::remove_all(folder);
@@ -43,28 +64,33 @@ int main() {
     std::filesystem::copy_file(std::string(CERTMENU_DOS_DIR) + "/RECORD.COM",
                                folder / "RENAME.COM");
 
-    DosboxCase under_certmenu;
+    DosCase under_certmenu;
     under_certmenu.folder = folder.string();
     under_certmenu.keys = "1\r";
-    DosboxCase alone;
+    DosCase alone;
     alone.folder = folder.string();
     alone.commands = {"$BIN\\RECORD.COM"};
-    const DosboxRun run = run_dosbox({under_certmenu, alone});
+
+    bool failed = false;
+    if (!dosbox_available()) {
+        printf("dos memory: dosbox not installed, not measured in DOSBox\n");
+    } else {
+        const DosboxRun run = run_dosbox({under_certmenu, alone});
+        if (run.timed_out) {
+            printf("dos memory: DOSBox run failed\n%s\n", run.log.c_str());
+        }
+        failed = run.timed_out || !print_figures("DOSBox", run.cases) || failed;
+    }
+    const std::string missing = freedos_missing();
+    if (!missing.empty()) {
+        printf("dos memory: not measured on FreeDOS: %s\n", missing.c_str());
+    } else {
+        const FreedosRun run = run_freedos({under_certmenu, alone});
+        if (run.timed_out) {
+            printf("dos memory: FreeDOS run failed\n%s\n", run.log.c_str());
+        }
+        failed = run.timed_out || !print_figures("FreeDOS", run.cases) || failed;
+    }
     std::filesystem::remove_all(folder);
-    if (run.timed_out || run.cases.size() != 2) {
-        printf("dos memory: DOSBox run failed\n%s\n", run.log.c_str());
-        return 1;
-    }
-    const int waiting = largest_block(run.cases[0]);
-    const int free_alone = largest_block(run.cases[1]);
-    if (waiting < 0 || free_alone < 0) {
-        printf("dos memory: no memory report from the recording program\n");
-        return 1;
-    }
-    const int kept = (free_alone - waiting) * bytes_per_paragraph;
-    printf("dos memory: largest free block %d bytes alone, %d bytes under CERTMENU\n",
-           free_alone * bytes_per_paragraph, waiting * bytes_per_paragraph);
-    printf("dos memory: kept while a child runs %d bytes (%.1f KiB, target at most 12 KiB)\n", kept,
-           kept / 1024.0);
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -62,7 +62,8 @@ struct Scenario {
     // length byte, CR included).
     std::vector<std::string> renames = {};
     // When set: the active template afterwards carries the date and time of
-    // this file (checked on the host, where the host's clock is the truth).
+    // this file (checked on the host, where the host's clock is the truth,
+    // and on FreeDOS, which stores the date and time a copy sets).
     std::string stamp_source = {};
     // For a case with a read-only start file: the files and screen it leaves
     // on a DOS that ignores the read-only bit (deletes such a file, opens it
