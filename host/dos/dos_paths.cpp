@@ -7,8 +7,8 @@
 #include <time.h>
 
 #include <map>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "drive_services.h"
 #include "host/dos_names/dos_errors.h"
@@ -27,11 +27,8 @@ namespace {
 struct FolderListing {
     struct timespec modified;
     struct timespec changed;
-    // Each host name of up to 12 characters (no longer one is a DOS name)
-    // folded to upper case, and the byte-wise smallest host name that folds
-    // to it. The host names behind a valid DOS name are exactly those that
-    // fold to it, so a lookup needs no closer look at the others.
-    std::unordered_map<std::string, std::string> names;
+    // The host names of up to 12 characters: no longer one is a DOS name.
+    std::vector<std::string> names;
 };
 constexpr time_t racy_seconds = 3;
 // By device and inode, so that a folder reached through a link is read once.
@@ -42,26 +39,29 @@ bool same_time(const struct timespec& a, const struct timespec& b) {
 }
 
 // The folder's names for FolderListing; false when it cannot be read.
-bool read_names(const std::string& folder, std::unordered_map<std::string, std::string>* names) {
+bool read_names(const std::string& folder, std::vector<std::string>* names) {
     DIR* directory = opendir(folder.c_str());
     if (directory == nullptr) {
         return false;
     }
     while (const dirent* item = readdir(directory)) {
-        const size_t length = strlen(item->d_name);
-        if (length > dos_padded_size + 1) {
-            continue;
-        }
-        std::string folded(item->d_name, length);
-        for (char& character : folded) {
-            character = dos_fold(character);
-        }
-        const auto [entry, added] = names->try_emplace(folded, item->d_name);
-        if (!added && strcmp(item->d_name, entry->second.c_str()) < 0) {
-            entry->second = item->d_name;
+        if (strlen(item->d_name) <= dos_padded_size + 1) {
+            names->emplace_back(item->d_name);
         }
     }
     closedir(directory);
+    return true;
+}
+
+bool folds_to(const std::string& host_name, const std::string& canonical) {
+    if (host_name.size() != canonical.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < canonical.size(); ++i) {
+        if (dos_fold(host_name[i]) != canonical[i]) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -87,12 +87,16 @@ bool cached_find_entry(const std::string& folder, const std::string& canonical,
         }
         kept = listings.insert_or_assign(key, std::move(listing)).first;
     }
-    const auto entry = kept->second.names.find(canonical);
-    if (entry == kept->second.names.end()) {
-        return false;
+    // The host names behind a valid DOS name are exactly those that fold to
+    // it; of several, DOS sees the byte-wise smallest.
+    bool found = false;
+    for (const std::string& name : kept->second.names) {
+        if (folds_to(name, canonical) && (!found || name < *host_name)) {
+            *host_name = name;
+            found = true;
+        }
     }
-    *host_name = entry->second;
-    return true;
+    return found;
 }
 
 bool is_device_name(const std::string& component, const char* device) {
