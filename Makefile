@@ -56,7 +56,7 @@ test: packages build
 	@$(MAKE) --no-print-directory fuzz-short
 
 # Figures, not tests: copy throughput, the size of CERTMENU.COM, the memory it
-# keeps while a child runs (DOSBox), and a whole run of entry 2.
+# keeps while a child runs (DOSBox, FreeDOS), and a whole run of entry 2.
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@$(BUILD)/tests/bench/copy_bench
