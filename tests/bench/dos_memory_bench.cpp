@@ -48,8 +48,7 @@ bool print_figures(const char* dos, const std::vector<DosCaseResult>& cases) {
            under->largest_free_block * bytes_per_paragraph);
     printf("dos memory (%s): CERTMENU's own block %d bytes (%04Xh paragraphs)\n", dos,
            under->parent_block_paragraphs * bytes_per_paragraph, under->parent_block_paragraphs);
-    printf("dos memory (%s): kept while a child runs %d bytes (%.1f KiB, target at most 12 KiB)\n",
-           dos, kept, kept / 1024.0);
+    printf("dos memory (%s): kept while a child runs %d bytes (target at most 10240)\n", dos, kept);
     return true;
 }
 
