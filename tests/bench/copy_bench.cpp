@@ -112,7 +112,7 @@ int main() {
            mebibytes / best_plain);
     printf("cp:        %8.3f s  %8.1f MiB/s  (includes starting cp)\n", best_cp,
            mebibytes / best_cp);
-    printf("copy_file speed: %.2f x the plain loop (target at least 0.9), %.2f x cp\n",
+    printf("copy_file speed: %.2f x the plain loop (target at least 1), %.2f x cp\n",
            best_plain / best_copy, best_cp / best_copy);
     return copies_equal ? 0 : 1;
 }
