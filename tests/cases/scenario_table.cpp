@@ -39,33 +39,35 @@ ScenarioFile active_template(const std::string& bytes = older_template, uint8_t 
     return {"exhibit.tpl", bytes, attributes};
 }
 
-const std::string closing = "Type  kep  followed by the ENTER key to execute program.";
+const std::string closing = expected_closing_line;
 
+// The ready lines of `entry` at rows 10 on, then the closing line.
+std::vector<ScreenText> ready(int entry) {
+    std::vector<ScreenText> lines;
+    for (int row = 0; row < 3 && expected_ready_lines[entry - 1][row] != nullptr; ++row) {
+        lines.push_back({10 + row, 5, expected_ready_lines[entry - 1][row]});
+    }
+    lines.push_back({20, 5, closing});
+    return lines;
+}
 std::vector<ScreenText> expanded_ready() {
-    return {{10, 5, "THE EXPANDED CERTIFICATION FORM IS READY TO PRINT."},
-            {11, 5, "BE SURE THAT THE 10TH CERTIFICATION CONTAINS NO MORE THAN"},
-            {12, 5, "5 LINES ELSE THE ALTERNATE CERTIFICATION WILL PRINT IMPROPERLY."},
-            {20, 5, closing}};
+    return ready(1);
 }
 std::vector<ScreenText> firrea_ready() {
-    return {{10, 5, "THE CERTIFICATION CONTAINING THE ADDITIONAL FIRREA STATMENTS"},
-            {11, 5, "AND ENVIRONMENTAL DISCLAIMER STATEMENT IS READY TO PRINT"},
-            {20, 5, closing}};
+    return ready(2);
 }
 std::vector<ScreenText> disclaimer_ready() {
-    return {{10, 5, "THE CERTIFICATION CONTAINING ONLY THE ENVIRONMENTAL DISCLAIMER"},
-            {11, 5, "IS READY TO PRINT."},
-            {20, 5, closing}};
+    return ready(3);
 }
 std::vector<ScreenText> message(const char* text) {
     return {{10, 10, text}};
 }
 
-const char reload_condition[] = "RELOAD MASTER DISK CONTAINING THE kepCERT.BAK FILE.";
-const char reload_exhibits[] = "RELOAD MASTER DISK CONTAINING THE EXHIBIT FILES.";
-const char not_removed[] = "THE ACTIVE TEMPLATE EXHIBIT.TPL COULD NOT BE REMOVED.";
-const char not_activated[] = "THE CONDITION FILE kepCERT.DAT COULD NOT BE ACTIVATED.";
-const char not_copied[] = "THE TEMPLATE COULD NOT BE COPIED TO EXHIBIT.TPL.";
+const char* const reload_condition = expected_reload_condition;
+const char* const reload_exhibits = expected_reload_exhibits;
+const char* const not_removed = expected_not_removed;
+const char* const not_activated = expected_not_activated;
+const char* const not_copied = expected_not_copied;
 
 // run_command turns the trailing blank into a second CR.
 const std::string parking_tail = " kepcert.dat kepcert.bak\r";
