@@ -1,10 +1,12 @@
 // Internal units of the host that host unit tests check on their own, beside
 // the public controls (host/dos/controls.h): DOS's packed date and time, the
-// host environment in DOS form, the far addresses of near_to_far, and the PC
-// character set of the terminal. Nothing else includes this header.
+// host environment in DOS form, the far addresses of near_to_far, the files
+// that create writes apart, and the PC character set of the terminal.
+// Nothing else includes this header.
 #pragma once
 
 #include "host/dos/environment_block.h"
 #include "host/dos/far_memory.h"
+#include "host/dos/replacement_file.h"
 #include "host/dos/stamp_packing.h"
 #include "host/terminal/code_page.h"

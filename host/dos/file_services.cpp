@@ -2,6 +2,26 @@
 // delete (3Ch to 41h) over host files, through the handle table; CON and NUL
 // open as devices. Data moves between a file and the arena block at
 // segment:0.
+//
+// DOS has no links, and this DOS never writes through one:
+// - Create writes a new file apart from its name and puts it in place of the
+//   name at close (replacement_file.h): a name that was a symbolic link or
+//   one of several hard links becomes a plain file of its own, and however
+//   the process ends, the name leads to the old file or to the whole new
+//   one, never to part of it. Until the close the name shows what it showed
+//   before (the old file, or none; an empty file this run made there goes
+//   at once) to searches, opens and other programs; the program's own
+//   sequence never looks there in between. A delete of the name meanwhile
+//   drops the new file and removes the old one, as DOS's delete of the name
+//   leaves no file; a second create of the name drops the first one's file.
+//   On a full disk the old file is removed to make room, as DOS's create has
+//   freed its space already. Only in a folder this user may not add files to
+//   is a plain file cut and written in place, as before.
+// - A file opened by a name that is a link is read where the link leads; the
+//   first change through the handle (a write, a cut, a date and time set)
+//   first gives the name a private copy of the file (private_copy.h), which
+//   takes the change. Reads through links are left as they are.
+// - Delete of a link removes the link.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +33,7 @@
 #include "handle_table.h"
 #include "host/dos/controls.h"
 #include "host/dos_names/dos_errors.h"
+#include "replacement_file.h"
 #include "screen_model.h"
 
 namespace {
@@ -46,6 +67,13 @@ bool read_only(const struct stat& status) {
     return (status.st_mode & S_IWUSR) == 0;
 }
 
+// The name is a symbolic link or one of several hard links.
+bool is_link(const std::string& host_path) {
+    struct stat status;
+    return lstat(host_path.c_str(), &status) == 0 &&
+           (S_ISLNK(status.st_mode) || status.st_nlink > 1);
+}
+
 }  // namespace
 
 DosResult dos_create_file(const char* path, uint16_t attributes) {
@@ -67,25 +95,44 @@ DosResult dos_create_file(const char* path, uint16_t attributes) {
     if (target.device != DosDevice::None) {
         return open_device(handle, target.device);
     }
-    int descriptor;
-    if (target.exists) {
-        // The file of this DOS name, in whatever case the host spells it.
-        if (!S_ISREG(target.status.st_mode) || read_only(target.status)) {
-            return {true, host_error::access_denied};
-        }
+    // The file of this DOS name, in whatever case the host spells it, is
+    // replaced by the new one at close.
+    if (target.exists && (!S_ISREG(target.status.st_mode) || read_only(target.status))) {
+        return {true, host_error::access_denied};
+    }
+    const bool plain_file = target.exists && !is_link(target.host_path);
+    ReplacementFile replacement;
+    int descriptor = replacement_open(target.location.folder, target.host_path, &replacement);
+    const bool replacing = descriptor >= 0;
+    if (!replacing && plain_file && (errno == EACCES || errno == EPERM)) {
+        // A folder this user may not add files to: the plain file is cut to
+        // nothing and written in place.
         descriptor = open(target.host_path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
-    } else {
-        descriptor = open(target.host_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     }
     if (descriptor < 0) {
         return {true, error_of_errno(errno)};
+    }
+    if (replacing && plain_file) {
+        fchmod(descriptor, target.status.st_mode & 07777);  // the mode of the file it replaces
     }
     struct stat status;
     if ((attributes & attribute_read_only) != 0 && fstat(descriptor, &status) == 0) {
         // Read-only from now on, but this handle may still write, as on DOS.
         fchmod(descriptor, status.st_mode & 07777 & ~write_bits);
     }
-    return host_take_handle(handle, HandleKind::File, descriptor, true, true);
+    if (HostHandle* earlier = host_created_file(target.location.folder, target.name)) {
+        // A create of the name still open: its file is emptied again by this
+        // one on DOS, so it never takes the name.
+        earlier->dropped = true;
+        replacement_discard(&earlier->replacement);
+    }
+    const DosResult taken = host_take_handle(handle, HandleKind::File, descriptor, true, true);
+    HostHandle* created = host_handle(taken.value);
+    created->folder = target.location.folder;
+    created->dos_name = target.name;
+    created->replacing = replacing;
+    created->replacement = replacement;
+    return taken;
 }
 
 DosResult dos_open_file(const char* path, uint8_t access) {
@@ -115,12 +162,24 @@ DosResult dos_open_file(const char* path, uint8_t access) {
     if (!S_ISREG(target.status.st_mode) || (writable && read_only(target.status))) {
         return {true, host_error::access_denied};
     }
-    const int flags = readable && writable ? O_RDWR : writable ? O_WRONLY : O_RDONLY;
+    // Through a link the file is only read until the first change.
+    const bool through_link = is_link(target.host_path);
+    const int flags = through_link           ? O_RDONLY
+                      : readable && writable ? O_RDWR
+                      : writable             ? O_WRONLY
+                                             : O_RDONLY;
     const int descriptor = open(target.host_path.c_str(), flags | O_CLOEXEC);
     if (descriptor < 0) {
         return {true, error_of_errno(errno)};
     }
-    return host_take_handle(handle, HandleKind::File, descriptor, readable, writable);
+    const DosResult taken =
+        host_take_handle(handle, HandleKind::File, descriptor, readable, writable);
+    HostHandle* opened = host_handle(taken.value);
+    opened->folder = target.location.folder;
+    opened->dos_name = target.name;
+    opened->through_link = through_link;
+    opened->host_path = target.host_path;
+    return taken;
 }
 
 DosResult dos_close_file(uint16_t handle) {
@@ -132,16 +191,7 @@ DosResult dos_close_file(uint16_t handle) {
     if (open == nullptr) {
         return {true, host_error::invalid_handle};
     }
-    bool failed = false;
-    if (open->kind == HandleKind::File) {
-        if (open->stamp_set) {
-            // A stamp that was set survives writes made after it, as on DOS.
-            const timespec times[2] = {{0, UTIME_OMIT}, {open->stamp, 0}};
-            futimens(open->descriptor, times);
-        }
-        failed = close(open->descriptor) != 0;
-    }
-    host_release_handle(open);
+    const bool failed = !host_close_handle(open);
     return {failed, failed ? host_error::access_denied : uint16_t{0}};
 }
 
@@ -192,11 +242,11 @@ DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
         disk_full = true;  // half of the bytes are stored, without a failure
         count = static_cast<uint16_t>(count / 2);
     }
-    const HostHandle* open = host_handle(handle);
+    HostHandle* open = host_handle(handle);
     if (open == nullptr) {
         return {true, host_error::invalid_handle};
     }
-    if (!open->writable) {
+    if (!open->writable || !host_own_file(open)) {
         return {true, host_error::access_denied};
     }
     if (count == 0 && disk_full) {
@@ -232,6 +282,10 @@ DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
         if (put < 0 && errno == EINTR) {
             continue;
         }
+        if (put < 0 && errno == ENOSPC && open->replacing &&
+            replacement_free_old(&open->replacement)) {
+            continue;  // the old file's space, which DOS's create has freed
+        }
         if (put < 0 && errno == ENOSPC) {
             break;  // a full disk: DOS reports the bytes stored, no failure
         }
@@ -258,12 +312,27 @@ DosResult dos_delete_file(const char* path) {
     if (target.device != DosDevice::None) {
         return {true, host_error::access_denied};
     }
+    if (HostHandle* created = host_created_file(target.location.folder, target.name)) {
+        // The name's file is the one being created: it never takes the name,
+        // and the old one goes.
+        struct stat status;
+        if (fstat(created->descriptor, &status) == 0 && read_only(status)) {
+            return {true, host_error::access_denied};
+        }
+        created->dropped = true;
+        replacement_discard(&created->replacement);
+        if (target.exists && S_ISREG(target.status.st_mode)) {
+            unlink(target.host_path.c_str());
+        }
+        return {false, 0};
+    }
     if (!target.exists) {
         return {true, host_error::file_not_found};
     }
     if (!S_ISREG(target.status.st_mode) || read_only(target.status)) {
         return {true, host_error::access_denied};
     }
+    // A link goes, never what it leads to.
     if (unlink(target.host_path.c_str()) != 0) {
         return {true, error_of_errno(errno)};
     }

@@ -13,6 +13,7 @@
 #include "far_memory.h"
 #include "faults.h"
 #include "front_end.h"
+#include "handle_table.h"
 #include "host/dos/controls.h"
 #include "host/dos_names/dos_errors.h"
 #include "reset_parts.h"
@@ -153,6 +154,7 @@ void host_set_terminate_hook(HostTerminateHook hook) {
 }
 
 void dos_terminate(uint8_t return_code) {
+    host_close_files();  // as DOS closes a program's files when it ends
     host_front_end_run_ends();
     if (terminate_hook != nullptr) {
         terminate_hook(return_code);

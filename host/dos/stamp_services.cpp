@@ -48,6 +48,9 @@ DosResult dos_set_file_stamp(uint16_t handle, FileStamp stamp) {
     if (!host_unpack_stamp(stamp, &when)) {
         return {true, host_error::invalid_data};
     }
+    if (!host_own_file(open)) {
+        return {true, host_error::access_denied};
+    }
     const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
     if (futimens(open->descriptor, times) != 0) {
         return {true, host_error::access_denied};

@@ -1,0 +1,58 @@
+// The file that create (3Ch) makes for a DOS name, written apart from the
+// name and put in place of it whole when its handle is closed
+// (replacement_file.cpp). So the name never leads to part of a file, even
+// after a signal, a kill or a power cut, and a name that was a link is
+// replaced by a file of its own, never written through.
+//
+// The file is unnamed while it is written (O_TMPFILE), so that however the
+// process ends it leaves nothing behind. Where the file system has no
+// unnamed files it gets a hidden name in the name's folder (".certmenu-new-"
+// and a number: no DOS name, so DOS never sees it); a run ended by force
+// leaves that file, and the next run in the folder removes it. Either way
+// the file is locked (flock) for as long as it is open, so that only the
+// files of ended processes are taken for stale ones.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+struct ReplacementFile {
+    std::string folder;     // host folder of the name
+    std::string host_path;  // the name's host path, where the file goes
+    std::string temporary;  // the file's hidden name; empty while it has none
+    // A plain file (one name, no link) stood at host_path when the
+    // replacement began: its space may be freed early (replacement_free_old).
+    bool old_file = false;
+    dev_t old_device = 0;
+    ino_t old_inode = 0;
+};
+
+// Opens a new empty file for `host_path` in `folder`, for reading and
+// writing. Returns its descriptor, or -1 with errno set. An empty file that
+// this process put at the name before (a create closed at once) is removed
+// now: until the new file is whole the name is as it was before the run.
+int replacement_open(const std::string& folder, const std::string& host_path,
+                     ReplacementFile* file);
+
+// Puts the file in place of the name: its data on disk, then the name
+// (rename), then the folder's entry on disk. False when it could not be
+// put in place; it is discarded then. The descriptor stays open.
+bool replacement_finish(int descriptor, ReplacementFile* file);
+
+// Nothing goes in place: the file's hidden name, if it has one, is removed.
+// The caller closes the descriptor.
+void replacement_discard(ReplacementFile* file);
+
+// Removes the old plain file at the name now, to free its space (the disk
+// is full): on DOS, create has emptied it already. False when there is none
+// to remove (it was a link, it is gone, or it was removed before).
+bool replacement_free_old(ReplacementFile* file);
+
+// Removes the hidden files that processes which ended by force left in
+// `folder` (those nobody holds locked).
+void replacement_remove_stale(const std::string& folder);
+
+// Whether unnamed files are used where the file system has them (the
+// default); tests turn it off to run the hidden-name way.
+void replacement_use_unnamed_files(bool use);

@@ -1,0 +1,208 @@
+// Files that create makes and files opened through links, in process: a
+// created file takes its name whole at close (both ways: unnamed, and
+// hidden where a file system has no unnamed files), a process killed during
+// the write leaves the name as it was, and a change through a link goes to
+// the name's own copy, never to what the link leads to.
+#include <sched.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+
+#include "host/dos/controls.h"
+#include "host/internal_units.h"
+#include "support/host_folder.h"
+
+namespace {
+
+constexpr uint32_t conventional_paragraphs = 0xA000;  // 640 KiB
+constexpr uint16_t block_paragraphs = 0x1000;         // 64 KiB
+
+class CreatedFiles : public HostFolder, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        HostFolder::SetUp();
+        set_up_host_dos(CERTMENU_DRIVE_Z, default_dos_environment, conventional_paragraphs);
+        replacement_use_unnamed_files(GetParam());
+        ASSERT_FALSE(dos_resize_memory(program_segment(), 0x1000).failed);
+        uint16_t largest = 0;
+        const DosResult block = dos_allocate_memory(block_paragraphs, &largest);
+        ASSERT_FALSE(block.failed);
+        segment_ = block.value;
+    }
+
+    void TearDown() override {
+        HostFolder::TearDown();
+        replacement_use_unnamed_files(true);
+    }
+
+    DosResult write_text(uint16_t handle, const std::string& text) {
+        memcpy(host_far_address(segment_, 0, text.size()), text.data(), text.size());
+        return dos_write_file(handle, segment_, static_cast<uint16_t>(text.size()));
+    }
+
+    uint16_t segment_ = 0;
+};
+
+TEST_P(CreatedFiles, TakeTheirNameWholeAtClose) {
+    put("exhibit.tpl", "OLD TEMPLATE", 0640);
+    const DosResult created = dos_create_file("EXHIBIT.TPL", 0);
+    ASSERT_FALSE(created.failed);
+    EXPECT_EQ(write_text(created.value, "NEW").value, 3);
+    EXPECT_EQ(content("exhibit.tpl"), "OLD TEMPLATE");  // until the close
+    EXPECT_FALSE(dos_close_file(created.value).failed);
+    EXPECT_EQ(host_names(), std::set<std::string>{"exhibit.tpl"});
+    EXPECT_EQ(content("exhibit.tpl"), "NEW");
+    struct stat status;
+    ASSERT_EQ(stat("exhibit.tpl", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);  // the mode of the file it replaced
+}
+
+TEST_P(CreatedFiles, AreGoneWhenTheirNameIsDeletedWhileOpen) {
+    put("exhibit.tpl", "OLD TEMPLATE");
+    const DosResult created = dos_create_file("EXHIBIT.TPL", 0);
+    ASSERT_FALSE(created.failed);
+    write_text(created.value, "PART");
+    EXPECT_FALSE(dos_delete_file("exhibit.tpl").failed);
+    EXPECT_FALSE(dos_close_file(created.value).failed);
+    EXPECT_EQ(host_names(), std::set<std::string>{});
+
+    const DosResult fresh = dos_create_file("NEW.TXT", 0);  // no old file
+    EXPECT_FALSE(dos_delete_file("new.txt").failed);
+    dos_close_file(fresh.value);
+    EXPECT_EQ(host_names(), std::set<std::string>{});
+}
+
+TEST_P(CreatedFiles, LeaveTheNameAsItWasWhenTheProcessIsKilled) {
+    put("exhibit.tpl", "OLD TEMPLATE");
+    const pid_t child = fork();
+    if (child == 0) {
+        const DosResult created = dos_create_file("EXHIBIT.TPL", 0);
+        write_text(created.value, "PART OF A NEW TEMPLATE");
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(content("exhibit.tpl"), "OLD TEMPLATE");
+
+    // The hidden way leaves a hidden file, which the next run removes; the
+    // hidden file of a create still open stays.
+    EXPECT_EQ(host_names().size(), GetParam() ? 1u : 2u);
+    const DosResult open = dos_create_file("OTHER.TXT", 0);
+    ASSERT_FALSE(open.failed);
+    replacement_remove_stale(folder_);
+    EXPECT_EQ(host_names().size(), GetParam() ? 1u : 2u);
+    EXPECT_FALSE(dos_close_file(open.value).failed);
+    EXPECT_EQ(host_names(), (std::set<std::string>{"OTHER.TXT", "exhibit.tpl"}));
+}
+
+// On a full disk the old file's space is free for the new one, as after
+// DOS's create: a file system of 64 KiB holds a 40 KiB template and takes a
+// new 40 KiB one. The small file system is mounted in a child of its own.
+TEST_P(CreatedFiles, HaveTheOldFilesSpaceOnAFullDisk) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string disk = folder_ + "/disk";
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+            mkdir(disk.c_str(), 0755) != 0 ||
+            mount("none", disk.c_str(), "tmpfs", 0, "size=64k") != 0 || chdir(disk.c_str()) != 0) {
+            _exit(2);  // no small file system to be had here
+        }
+        put("disk/exhibit.tpl", std::string(40 * 1024, 'o'));
+        const DosResult created = dos_create_file("EXHIBIT.TPL", 0);
+        const std::string text(40 * 1024, 'n');
+        const bool stored = !created.failed && write_text(created.value, text).value == text.size();
+        const bool closed = !dos_close_file(created.value).failed;
+        _exit(stored && closed && content("disk/exhibit.tpl") == text ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) {
+        GTEST_SKIP() << "no small file system can be mounted here (it needs root)";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the new template did not fit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CreatedFiles, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "unnamed" : "hidden";
+                         });
+
+class ThroughLinks : public CreatedFiles {};
+
+struct LinkCase {
+    const char* name;
+    bool symbolic;
+    uint8_t access;
+    int read_first;  // bytes read before the write
+    const char* after;
+};
+
+// The name gets its own copy at the first change; what it led to stays.
+TEST_P(ThroughLinks, ChangesGoToTheNamesOwnCopy) {
+    const LinkCase cases[] = {
+        {"symbolic link, written", true, access_write, 0, "AB23456789"},
+        {"hard link, written", false, access_write, 0, "AB23456789"},
+        {"symbolic link, read then written", true, 2, 3, "012AB56789"},
+        {"hard link, read then written", false, 2, 3, "012AB56789"},
+    };
+    for (const LinkCase& test : cases) {
+        put("target.txt", "0123456789");
+        const int linked = test.symbolic ? symlink("target.txt", (folder_ + "/LINK.TXT").c_str())
+                                         : link((folder_ + "/target.txt").c_str(),
+                                                (folder_ + "/LINK.TXT").c_str());
+        ASSERT_EQ(linked, 0);
+        const DosResult open = dos_open_file("link.txt", test.access);
+        ASSERT_FALSE(open.failed) << test.name;
+        if (test.read_first > 0) {
+            EXPECT_EQ(dos_read_file(open.value, segment_, test.read_first).value, test.read_first);
+        }
+        EXPECT_EQ(content("target.txt"), "0123456789");
+        EXPECT_EQ(write_text(open.value, "AB").value, 2) << test.name;
+        EXPECT_FALSE(dos_close_file(open.value).failed);
+        EXPECT_EQ(content("target.txt"), "0123456789") << test.name;
+        EXPECT_EQ(content("LINK.TXT"), test.after) << test.name;
+        struct stat status;
+        ASSERT_EQ(lstat((folder_ + "/LINK.TXT").c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode) && status.st_nlink == 1) << test.name;
+        EXPECT_EQ(host_names(), (std::set<std::string>{"LINK.TXT", "target.txt"})) << test.name;
+        unlink((folder_ + "/LINK.TXT").c_str());
+    }
+}
+
+TEST_P(ThroughLinks, StampsGoToTheNamesOwnCopyAndReadsLeaveTheLink) {
+    put("target.txt", "0123456789");
+    ASSERT_EQ(symlink("target.txt", (folder_ + "/LINK.TXT").c_str()), 0);
+    struct stat before;
+    ASSERT_EQ(stat("target.txt", &before), 0);
+    const DosResult open = dos_open_file("link.txt", access_write);
+    ASSERT_FALSE(open.failed);
+    const FileStamp stamp = {4 << 11 | 5 << 5 | 3, (2001 - 1980) << 9 | 2 << 5 | 3};
+    EXPECT_FALSE(dos_set_file_stamp(open.value, stamp).failed);
+    dos_close_file(open.value);
+    struct stat target, name;
+    ASSERT_EQ(stat("target.txt", &target), 0);
+    ASSERT_EQ(lstat("LINK.TXT", &name), 0);
+    EXPECT_EQ(target.st_mtime, before.st_mtime);
+    EXPECT_TRUE(S_ISREG(name.st_mode));
+    EXPECT_NE(name.st_mtime, before.st_mtime);
+    EXPECT_EQ(content("LINK.TXT"), "0123456789");
+
+    ASSERT_EQ(symlink("target.txt", (folder_ + "/READ.TXT").c_str()), 0);
+    const DosResult read = dos_open_file("read.txt", access_write);
+    EXPECT_EQ(dos_read_file(read.value, segment_, 4).value, 5);  // opened for writing only
+    dos_close_file(read.value);
+    struct stat unchanged;
+    ASSERT_EQ(lstat("READ.TXT", &unchanged), 0);
+    EXPECT_TRUE(S_ISLNK(unchanged.st_mode));  // no change, no copy
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ThroughLinks, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "unnamed" : "hidden";
+                         });
+
+}  // namespace
