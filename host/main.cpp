@@ -1,10 +1,14 @@
 // The host program: the host DOS over this process, the terminal as its
-// front end, then the program.
+// front end, then the program, one run at a time in a directory. Started
+// with a child's arguments, it is drive Z:'s built-in COMMAND.COM instead.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "dos/entry.h"
+#include "host/command/command_line.h"
+#include "host/dos/child_interface.h"
 #include "host/dos/controls.h"
 #include "host/terminal/terminal.h"
 
@@ -12,22 +16,37 @@ extern char** environ;
 
 namespace {
 
-// Drive Z: is the folder `z` beside the executable.
-std::string drive_z_folder() {
+// The host path of this executable; empty when the system cannot tell.
+std::string own_executable() {
     char buffer[4096];
     const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) {
+    return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : "";
+}
+
+// Drive Z: is the folder `z` beside the executable (the build tree), else
+// the executable's own folder (installed or copied), where its COMMAND.COM
+// is built in.
+std::string drive_z_folder(const std::string& executable) {
+    if (executable.empty()) {
         return "z";
     }
-    std::string path(buffer, static_cast<size_t>(length));
-    const size_t slash = path.rfind('/');
-    return path.substr(0, slash + 1) + "z";
+    const std::string folder = executable.substr(0, executable.rfind('/') + 1);
+    struct stat status;
+    const bool beside = stat((folder + "z").c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return beside ? folder + "z" : folder;
 }
 
 }  // namespace
 
-int main() {
-    host_initialize(environ, drive_z_folder());
+int main(int argc, char** argv) {
+    ChildCall call;
+    if (child_call_from_arguments(argc, argv, &call)) {
+        return run_stand_in(argc, argv);
+    }
+    host_lock_current_directory();
+    const std::string executable = own_executable();
+    host_initialize(environ, drive_z_folder(executable));
+    host_set_built_in_interpreter(executable);
     host_set_terminal_display(isatty(STDOUT_FILENO) != 0);
     host_check_program_block();
     program_entry();

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "arena.h"
+#include "built_in_interpreter.h"
 #include "child_process.h"
 #include "dos/dos.h"
 #include "dos_paths.h"
@@ -84,6 +85,9 @@ uint16_t find_program(const char* path, std::string* program) {
     }
     if (target.device != DosDevice::None) {
         return host_error::access_denied;
+    }
+    if (host_built_in_program(target, program)) {
+        return 0;
     }
     if (!target.exists) {
         return host_error::file_not_found;

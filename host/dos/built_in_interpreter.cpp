@@ -1,0 +1,28 @@
+// Drive Z:'s built-in COMMAND.COM (built_in_interpreter.h,
+// host_set_built_in_interpreter in controls.h).
+#include "built_in_interpreter.h"
+
+#include "drive_services.h"
+#include "host/dos/controls.h"
+
+namespace {
+
+constexpr char interpreter_name[] = "COMMAND.COM";
+
+std::string built_in_interpreter;
+
+}  // namespace
+
+void host_set_built_in_interpreter(const std::string& executable) {
+    built_in_interpreter = executable;
+}
+
+bool host_built_in_program(const HostTarget& target, std::string* program) {
+    if (built_in_interpreter.empty() || target.exists || target.device != DosDevice::None ||
+        target.location.drive != dos_drive_z || target.location.folder != host_drives().z_root ||
+        target.name != interpreter_name) {
+        return false;
+    }
+    *program = built_in_interpreter;
+    return true;
+}

@@ -1,0 +1,69 @@
+// One run at a time in a directory (controls.h, host_lock_current_directory):
+// an exclusive flock on the current directory, held by an open descriptor
+// for the life of the process, so that the kernel lets it go however the
+// process ends (a crashed or killed run never leaves it held).
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "host/dos/controls.h"
+#include "replacement_file.h"
+
+namespace {
+
+constexpr char waiting_line[] = "Waiting for another CERTMENU in this directory to end...\n";
+
+int held_directory = -1;
+
+void say_waiting() {
+    const char* text = waiting_line;
+    size_t left = sizeof waiting_line - 1;
+    while (left > 0) {
+        const ssize_t written = write(STDERR_FILENO, text, left);
+        if (written <= 0) {
+            return;
+        }
+        text += written;
+        left -= static_cast<size_t>(written);
+    }
+}
+
+int lock_retrying(int descriptor, int operation) {
+    int result;
+    do {
+        result = flock(descriptor, operation);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+}  // namespace
+
+void host_lock_current_directory() {
+    if (held_directory >= 0) {
+        return;
+    }
+    const int descriptor = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return;  // a directory that cannot be opened cannot be locked either
+    }
+    if (lock_retrying(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) {
+            close(descriptor);  // no locks on this file system: run unlocked
+            return;
+        }
+        say_waiting();
+        if (lock_retrying(descriptor, LOCK_EX) != 0) {
+            close(descriptor);
+            return;
+        }
+    }
+    held_directory = descriptor;
+    char folder[PATH_MAX];
+    if (getcwd(folder, sizeof folder) != nullptr) {
+        replacement_remove_stale(folder);
+    }
+}
