@@ -1,8 +1,8 @@
 // Internal units of the host that host unit tests check on their own, beside
 // the public controls (host/dos/controls.h): DOS's packed date and time, the
 // host environment in DOS form, the far addresses of near_to_far, the files
-// that create writes apart, and the PC character set of the terminal.
-// Nothing else includes this header.
+// that create writes apart, and the terminal's PC character set, key decoder
+// and screen text. Nothing else includes this header.
 #pragma once
 
 #include "host/dos/environment_block.h"
@@ -10,3 +10,5 @@
 #include "host/dos/replacement_file.h"
 #include "host/dos/stamp_packing.h"
 #include "host/terminal/code_page.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/screen_text.h"

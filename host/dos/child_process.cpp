@@ -1,14 +1,20 @@
 // A DOS child as a host process: started with the arguments and environment
 // of child_interface.h in the DOS current directory, its output copied onto
-// the screen model through a pipe, waited for to its end.
+// the screen model through a pipe, waited for to its end. While it runs it
+// has the terminal as at a shell prompt: the front end hands it over, and
+// Ctrl-C and Ctrl-\ are the child's (the utility ignores them meanwhile, as
+// a shell does for the command it waits for, in the same process group).
 #include "child_process.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "drive_services.h"
+#include "front_end.h"
 #include "host/dos/child_interface.h"
 #include "host/dos_names/dos_errors.h"
 #include "screen_model.h"
@@ -17,6 +23,14 @@ namespace {
 
 constexpr uint16_t ended_by_signal = 0x0100;
 constexpr size_t output_chunk = 4096;
+// While output streams the display follows it at its own pace; once the
+// child is quiet this long, the screen is shown as it stands.
+constexpr int quiet_ms = 20;
+// How often a quiet wait has the front end look at its display (a resize,
+// a continue after a stop): they interrupt the wait anyway, this only bounds
+// one that comes just before the wait begins.
+constexpr int idle_wake_ms = 250;
+constexpr int keyboard_signals[] = {SIGINT, SIGQUIT};
 
 uint16_t error_of_exec(int error) {
     switch (error) {
@@ -51,12 +65,27 @@ ssize_t read_retrying(int descriptor, void* buffer, size_t size) {
 // Copies the child's output onto the screen until every writer closed it.
 void show_output(int descriptor) {
     uint8_t chunk[output_chunk];
-    ssize_t got;
-    while ((got = read_retrying(descriptor, chunk, sizeof chunk)) > 0) {
+    bool unshown = false;  // output came since the screen was last shown
+    for (;;) {
+        pollfd output{descriptor, POLLIN, 0};
+        const int ready = poll(&output, 1, unshown ? quiet_ms : idle_wake_ms);
+        if (ready <= 0) {
+            if (ready < 0 && errno != EINTR) {
+                return;
+            }
+            host_screen_refresh();
+            unshown = false;
+            continue;
+        }
+        const ssize_t got = read_retrying(descriptor, chunk, sizeof chunk);
+        if (got <= 0) {
+            host_screen_refresh();
+            return;
+        }
         for (ssize_t i = 0; i < got; ++i) {
             host_screen_write_dos(chunk[i]);
         }
-        host_screen_refresh();
+        unshown = true;
     }
 }
 
@@ -71,6 +100,42 @@ uint16_t wait_for(pid_t child) {
         return static_cast<uint16_t>(ended_by_signal | (WTERMSIG(status) & 0xFF));
     }
     return static_cast<uint16_t>(WEXITSTATUS(status) & 0xFF);
+}
+
+// The utility's own actions for the keyboard's signals, kept while they are
+// ignored for a child.
+struct KeyboardSignals {
+    struct sigaction actions[sizeof keyboard_signals / sizeof keyboard_signals[0]];
+};
+
+KeyboardSignals ignore_keyboard_signals() {
+    KeyboardSignals kept;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    int i = 0;
+    for (const int signal_number : keyboard_signals) {
+        sigaction(signal_number, &ignore, &kept.actions[i++]);
+    }
+    return kept;
+}
+
+void restore_keyboard_signals(const KeyboardSignals& kept) {
+    int i = 0;
+    for (const int signal_number : keyboard_signals) {
+        sigaction(signal_number, &kept.actions[i++], nullptr);
+    }
+}
+
+// In the child: the keyboard's signals as the utility got them (ignored
+// only when they were ignored already).
+void default_keyboard_signals(const KeyboardSignals& kept) {
+    int i = 0;
+    for (const int signal_number : keyboard_signals) {
+        if (kept.actions[i++].sa_handler != SIG_IGN) {
+            signal(signal_number, SIG_DFL);
+        }
+    }
 }
 
 }  // namespace
@@ -103,8 +168,11 @@ uint16_t host_run_child(const std::string& program, const HostLaunch& launch,
         close(output[1]);
         return host_error::insufficient_memory;
     }
+    host_front_end_child_starts();
+    const KeyboardSignals kept = ignore_keyboard_signals();
     const pid_t child = fork();
     if (child == 0) {
+        default_keyboard_signals(kept);
         dup2(output[1], STDOUT_FILENO);
         dup2(output[1], STDERR_FILENO);
         int error = 0;
@@ -122,6 +190,8 @@ uint16_t host_run_child(const std::string& program, const HostLaunch& launch,
     close(output[1]);
     close(exec_report[1]);
     if (child < 0) {
+        restore_keyboard_signals(kept);
+        host_front_end_child_ends();
         close(output[0]);
         close(exec_report[0]);
         return host_error::insufficient_memory;
@@ -133,6 +203,8 @@ uint16_t host_run_child(const std::string& program, const HostLaunch& launch,
     show_output(output[0]);
     close(output[0]);
     const uint16_t status = wait_for(child);
+    restore_keyboard_signals(kept);
+    host_front_end_child_ends();
     if (failed) {
         return error_of_exec(error);
     }

@@ -24,6 +24,8 @@ constexpr int key_line_feed = 10;
 constexpr int key_enter = 13;
 constexpr int key_escape = 27;
 constexpr int key_delete = 127;  // what a terminal's backspace key sends
+constexpr int key_extended = 0;  // leads an extended key: its scan code follows
+constexpr int scan_code_left = 0x4B;
 constexpr int tab_width = 8;
 
 // Where the keys come from: the bytes a test gave, or else standard input
@@ -70,7 +72,11 @@ bool next_byte(int* byte) {
     return read_standard_input(byte);
 }
 
-// The next key, or false at the end of the input.
+// The next key, or false at the end of the input. 00h leads an extended
+// key, whose scan code is the next byte: DOS's line input never stores it.
+// Cursor left erases as backspace does; every other extended key is
+// dropped (DOS's template keys, F1 to F5, cursor right, Ins and Del, edit
+// with the last line as a template, which the host does not keep).
 bool next_key(int* key) {
     for (;;) {
         if (!next_byte(key)) {
@@ -78,8 +84,18 @@ bool next_key(int* key) {
         }
         const bool after_enter = line_feed_follows;
         line_feed_follows = false;
-        if ((*key == key_line_feed && after_enter) || *key == host_key_ignored) {
+        if (*key == key_line_feed && after_enter) {
             continue;
+        }
+        if (*key == key_extended) {
+            int scan_code;
+            if (!next_byte(&scan_code)) {
+                return false;
+            }
+            if (scan_code != scan_code_left) {
+                continue;
+            }
+            *key = key_backspace;
         }
         return true;
     }

@@ -107,13 +107,16 @@ struct HostFrontEnd {
     // Show the model now: a wait for a key or for a child begins.
     void (*screen_refresh)();
     // The next key typed when standard input is a terminal (false at its
-    // end); host_key_ignored for a key the terminal sends that DOS's line
-    // input has no use for. Null: standard input is read byte by byte.
+    // end), as a PC keyboard gives it: an extended key as 00h and then its
+    // scan code. Null: standard input is read byte by byte.
     bool (*read_key)(int* key);
     // The run ends (terminate): the last screen shown, the terminal put back.
     void (*run_ends)();
+    // A child starts: it gets the terminal as it was before the run. It
+    // ended: the front end takes the terminal back.
+    void (*child_starts)();
+    void (*child_ends)();
 };
-constexpr int host_key_ignored = -1;
 
 // The front end from now on (nullptr: none). The host DOS keeps the pointer.
 void host_set_front_end(const HostFrontEnd* front_end);

@@ -41,3 +41,15 @@ void host_front_end_run_ends() {
         front_end->run_ends();
     }
 }
+
+void host_front_end_child_starts() {
+    if (front_end != nullptr && front_end->child_starts != nullptr) {
+        front_end->child_starts();
+    }
+}
+
+void host_front_end_child_ends() {
+    if (front_end != nullptr && front_end->child_ends != nullptr) {
+        front_end->child_ends();
+    }
+}

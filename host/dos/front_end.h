@@ -13,3 +13,6 @@ bool host_front_end_reads_keys();
 bool host_front_end_read_key(int* key);
 // The run ends.
 void host_front_end_run_ends();
+// A child starts, and it ended.
+void host_front_end_child_starts();
+void host_front_end_child_ends();

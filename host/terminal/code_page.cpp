@@ -42,16 +42,24 @@ uint16_t code_page_glyph(uint8_t character) {
     return character;
 }
 
-void append_glyph_utf8(uint8_t character, std::string& out) {
+size_t glyph_utf8(uint8_t character, char* out) {
     const uint16_t glyph = code_page_glyph(character);
     if (glyph < 0x80) {
-        out += static_cast<char>(glyph);
-    } else if (glyph < 0x800) {
-        out += static_cast<char>(0xC0 | (glyph >> 6));
-        out += static_cast<char>(0x80 | (glyph & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (glyph >> 12));
-        out += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (glyph & 0x3F));
+        out[0] = static_cast<char>(glyph);
+        return 1;
     }
+    if (glyph < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (glyph >> 6));
+        out[1] = static_cast<char>(0x80 | (glyph & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (glyph >> 12));
+    out[1] = static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (glyph & 0x3F));
+    return 3;
+}
+
+void append_glyph_utf8(uint8_t character, std::string& out) {
+    char bytes[glyph_utf8_longest];
+    out.append(bytes, glyph_utf8(character, bytes));
 }

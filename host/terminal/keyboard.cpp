@@ -1,75 +1,71 @@
-// The keys typed on the terminal, read in raw mode for the host DOS's line
-// input: the sequences of cursor and function keys are dropped as a whole.
+// The keys typed on the terminal (keyboard.h): standard input read byte by
+// byte with a time limit, for the key decoder.
 #include "keyboard.h"
 
 #include <errno.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
-#include "host/dos/controls.h"
+#include "display.h"
+#include "key_decoder.h"
+#include "terminal_mode.h"
 
 namespace {
 
-constexpr int key_escape = 27;
-// How long the rest of a terminal's key sequence may take after its ESC.
-constexpr int sequence_wait_ms = 30;
+constexpr int key_ctrl_c = 3;
+// How often a wait looks at the display while nothing comes: a resize or a
+// continue is followed at once anyway (they interrupt the wait), this only
+// bounds the case where one comes just before the wait begins.
+constexpr int idle_wake_ms = 250;
 
-int pushed_back = -1;
+long now_ms() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
 
-bool read_byte(int* byte) {
-    if (pushed_back >= 0) {
-        *byte = pushed_back;
-        pushed_back = -1;
-        return true;
-    }
+// The next byte of standard input within `wait_ms` (-1: without limit).
+int read_byte(int wait_ms) {
+    const long deadline = wait_ms >= 0 ? now_ms() + wait_ms : -1;
     for (;;) {
-        unsigned char c;
-        const ssize_t got = read(STDIN_FILENO, &c, 1);
-        if (got == 1) {
-            *byte = c;
-            return true;
+        display_refresh();
+        int slice = idle_wake_ms;
+        if (deadline >= 0) {
+            const long remaining = deadline - now_ms();
+            if (remaining <= 0) {
+                return key_byte_timeout;
+            }
+            slice = remaining < slice ? static_cast<int>(remaining) : slice;
         }
-        if (got < 0 && errno == EINTR) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = poll(&input, 1, slice);
+        if (ready < 0 && errno != EINTR) {
+            return key_byte_end;
+        }
+        if (ready <= 0) {
             continue;
         }
-        return false;
+        unsigned char byte;
+        const ssize_t got = read(STDIN_FILENO, &byte, 1);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        if (got <= 0) {
+            return key_byte_end;
+        }
+        if (display_too_small() && byte != key_ctrl_c) {
+            continue;  // the menu cannot be seen: the key is not taken
+        }
+        return byte;
     }
 }
 
-bool input_waiting(int wait_ms) {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    return poll(&input, 1, wait_ms) == 1;
-}
-
-// The sequence a terminal sends for a cursor or function key has no meaning
-// for DOS's line input: it is dropped as a whole.
-void skip_key_sequence(int introducer) {
-    int byte;
-    if (introducer == 'O') {
-        read_byte(&byte);
-        return;
-    }
-    while (read_byte(&byte) && !(byte >= 0x40 && byte <= 0x7E)) {
-    }
-}
+KeyDecoder decoder(read_byte);
 
 }  // namespace
 
 bool host_terminal_read_key(int* key) {
-    host_terminal_enter_raw();
-    if (!read_byte(key)) {
-        return false;
-    }
-    if (*key == key_escape && input_waiting(sequence_wait_ms)) {
-        int introducer;
-        if (read_byte(&introducer)) {
-            if (introducer == '[' || introducer == 'O') {
-                skip_key_sequence(introducer);
-                *key = host_key_ignored;
-                return true;
-            }
-            pushed_back = introducer;
-        }
-    }
-    return true;
+    terminal_enter_raw();
+    return decoder.next(key);
 }

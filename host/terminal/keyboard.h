@@ -1,10 +1,11 @@
-// The terminal's keyboard: standard input in raw mode (terminal.cpp sets it
-// and puts it back) and the keys read in it (keyboard.cpp).
+// The terminal's keyboard: the keys typed on standard input, read in raw
+// mode and decoded into PC keys (key_decoder.h) for the host DOS's line
+// input.
 #pragma once
 
-// Raw keyboard on standard input when it is a terminal: no line mode, no
-// echo, no signal keys (Ctrl-C arrives as a key), CR left as CR.
-void host_terminal_enter_raw();
-// The next key typed, in raw mode; false at the end of the input. The
-// sequence a cursor or function key sends comes back as host_key_ignored.
+// The next key byte typed (an extended key comes as 00h and then its scan
+// code); false at the end of the input. While it waits the display follows
+// a resize or a continue after a stop. While the terminal is smaller than
+// the menu needs, the keys typed are dropped, except Ctrl-C, which ends the
+// run as DOS ends it at the prompt.
 bool host_terminal_read_key(int* key);

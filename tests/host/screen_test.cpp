@@ -128,6 +128,38 @@ TEST(CodePage, GlyphsOfThePcCharacterSet) {
     }
 }
 
+struct TextCase {
+    const char* name;
+    std::vector<Cell> cells;  // written on a blank screen
+    std::string text;
+};
+
+// The last screen as standard output gets it when it is not a terminal.
+TEST(ScreenText, RowsWithoutTrailingBlanksInUtf8) {
+    const TextCase cases[] = {
+        {"a blank screen is no text", {}, ""},
+        {"trailing blanks and empty rows left out", {{0, 4, 'A'}, {0, 6, 'B'}}, "    A B\n"},
+        {"empty rows above text kept", {{2, 0, 'X'}}, "\n\nX\n"},
+        {"NUL cells are blanks", {{1, 0, 'A'}, {1, 1, 0}, {1, 2, 'B'}, {1, 3, 0}}, "\nA B\n"},
+        {"glyphs of the PC character set",
+         {{0, 0, 0xDB}, {0, 1, 27}, {0, 2, 0x82}},
+         "\u2588\u2190\u00e9\n"},
+        {"the bottom row",
+         {{24, 0, 'Z'}, {24, 78, 'Z'}},
+         std::string(24, '\n') + "Z" + std::string(77, ' ') + "Z\n"},
+    };
+    for (const TextCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        host_reset_screen();
+        for (const Cell& cell : test.cells) {
+            bios_set_cursor(static_cast<uint8_t>(cell.row), static_cast<uint8_t>(cell.column));
+            bios_teletype(cell.character);
+        }
+        char text[screen_text_capacity];
+        EXPECT_EQ(std::string(text, format_screen_text(host_screen(), text)), test.text);
+    }
+}
+
 // The terminal's output with our own cursor and mode sequences taken out.
 std::string without_sequences(const std::string& output) {
     std::string text;

@@ -79,7 +79,7 @@ bool tmux_required() {
     return ci != nullptr && strcmp(ci, "true") == 0;
 }
 
-TmuxSession::TmuxSession(const std::string& folder) {
+TmuxSession::TmuxSession(const std::string& folder, int width, int height) {
     static std::atomic<int> sessions{0};
     const std::string name =
         "certmenu-test-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
@@ -87,7 +87,7 @@ TmuxSession::TmuxSession(const std::string& folder) {
     // No status line: the pane is the whole 80 x 25 window.
     config_ = "/tmp/" + name + ".conf";
     std::ofstream(config_) << "set -g status off\n";
-    started_ = tmux({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows),
+    started_ = tmux({"new-session", "-d", "-x", std::to_string(width), "-y", std::to_string(height),
                      "-c", folder, "env PS1='$ ' sh"});
 }
 
@@ -109,6 +109,18 @@ void TmuxSession::type(const std::string& text, bool enter) {
     if (enter) {
         tmux({"send-keys", "Enter"});
     }
+}
+
+void TmuxSession::press(const std::string& key) {
+    tmux({"send-keys", key});
+}
+
+void TmuxSession::resize(int width, int height) {
+    tmux({"resize-window", "-x", std::to_string(width), "-y", std::to_string(height)});
+}
+
+void TmuxSession::wipe() {
+    tmux({"send-keys", "-R"});
 }
 
 TmuxSession::Screen TmuxSession::capture() {
