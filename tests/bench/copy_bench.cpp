@@ -35,8 +35,10 @@ bool same_bytes(const std::string& a, const std::string& b) {
 }
 
 // The plain loop copy_file is measured against: the same buffer size, no
-// DOS layer, no stamp.
-bool plain_copy(const char* source, const char* destination) {
+// DOS layer, no stamp. With `sync`, the copy is written to the disk before
+// it is closed, as the host DOS writes a created file before it takes its
+// name: what that costs, beside the figure.
+bool plain_copy(const char* source, const char* destination, bool sync) {
     static char buffer[65520];
     const int in = open(source, O_RDONLY);
     const int out = open(destination, O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -49,6 +51,7 @@ bool plain_copy(const char* source, const char* destination) {
         }
         ok = write(out, buffer, static_cast<size_t>(got)) == got;
     }
+    ok = ok && (!sync || fsync(out) == 0);
     close(in);
     close(out);
     return ok;
@@ -78,10 +81,12 @@ int main() {
     double best_copy = 1e9;
     double best_cp = 1e9;
     double best_plain = 1e9;
+    double best_synced = 1e9;
     for (int round = 0; round < rounds; ++round) {
         unlink("COPY.BIN");
         unlink("CP.BIN");
         unlink("PLAIN.BIN");
+        unlink("SYNCED.BIN");
         double start = now_seconds();
         if (!copy_file("SOURCE.BIN", "COPY.BIN", CopyMode::Always)) {
             fprintf(stderr, "copy_file failed\n");
@@ -95,11 +100,17 @@ int main() {
         }
         const double cp_seconds = now_seconds() - start;
         start = now_seconds();
-        if (!plain_copy("SOURCE.BIN", "PLAIN.BIN")) {
+        if (!plain_copy("SOURCE.BIN", "PLAIN.BIN", false)) {
             fprintf(stderr, "plain loop failed\n");
             return 1;
         }
         best_plain = std::min(best_plain, now_seconds() - start);
+        start = now_seconds();
+        if (!plain_copy("SOURCE.BIN", "SYNCED.BIN", true)) {
+            fprintf(stderr, "plain loop with fsync failed\n");
+            return 1;
+        }
+        best_synced = std::min(best_synced, now_seconds() - start);
         best_copy = copy_seconds < best_copy ? copy_seconds : best_copy;
         best_cp = cp_seconds < best_cp ? cp_seconds : best_cp;
     }
@@ -110,9 +121,13 @@ int main() {
            mebibytes / best_copy, copies_equal ? "" : "  BYTES DIFFER");
     printf("plain loop:%8.3f s  %8.1f MiB/s  (read/write, same buffer)\n", best_plain,
            mebibytes / best_plain);
+    printf("plain+sync:%8.3f s  %8.1f MiB/s  (the same with fsync before close)\n", best_synced,
+           mebibytes / best_synced);
     printf("cp:        %8.3f s  %8.1f MiB/s  (includes starting cp)\n", best_cp,
            mebibytes / best_cp);
-    printf("copy_file speed: %.2f x the plain loop (target at least 1), %.2f x cp\n",
-           best_plain / best_copy, best_cp / best_copy);
+    printf(
+        "copy_file speed: %.2f x the plain loop (target at least 1), %.2f x it with fsync, "
+        "%.2f x cp\n",
+        best_plain / best_copy, best_synced / best_copy, best_cp / best_copy);
     return copies_equal ? 0 : 1;
 }
