@@ -2,6 +2,9 @@
 # Times whole runs of entry 2 of the host program against a shell script
 # doing the same with mv and cp -p, each run on a fresh copy of the sample
 # master directory:  tests/bench/entry_run_bench.sh [build folder] [runs]
+# The runs alternate; the figure compares the median runs, which a run
+# slowed by other work on the machine does not move (the means are shown
+# beside them).
 set -e
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -14,22 +17,27 @@ fresh() {
 }
 now_ns() { date +%s%N; }
 
-total_program=0
-total_script=0
 i=0
 while [ "$i" -lt "$runs" ]; do
     fresh
     start=$(now_ns)
     (cd "$work/master" && printf '2\r' | "$build/certmenu" >/dev/null)
-    total_program=$((total_program + $(now_ns) - start))
+    echo $(($(now_ns) - start)) >>"$work/program"
     fresh
     start=$(now_ns)
     (cd "$work/master" && mv kepCERT.DAT kepCERT.BAK && cp -p exhibit.1 exhibit.tpl)
-    total_script=$((total_script + $(now_ns) - start))
+    echo $(($(now_ns) - start)) >>"$work/script"
     i=$((i + 1))
 done
-program_us=$((total_program / runs / 1000))
-script_us=$((total_script / runs / 1000))
-echo "entry 2 on the host: $program_us us per run; shell script (mv, cp -p): $script_us us per run ($runs runs each)"
+
+# Median and mean of a file of nanosecond figures, in microseconds.
+median_us() { sort -n "$1" | awk '{ v[NR] = $1 } END { print int(v[int((NR + 1) / 2)] / 1000) }'; }
+mean_us() { awk '{ t += $1 } END { print int(t / NR / 1000) }' "$1"; }
+
+program_us=$(median_us "$work/program")
+script_us=$(median_us "$work/script")
+echo "entry 2 on the host: median run $program_us us (mean $(mean_us "$work/program") us);" \
+    "shell script (mv, cp -p): median $script_us us (mean $(mean_us "$work/script") us);" \
+    "$runs runs each"
 awk -v p="$program_us" -v s="$script_us" \
     'BEGIN { printf "entry 2 on the host: %.2f times the time of the shell script (target at most 2)\n", p / s }'
