@@ -10,6 +10,7 @@
 
 #include "cases/scenario_table.h"
 #include "dos/dos.h"
+#include "support/dos_tables.h"
 #include "support/dosbox.h"
 
 namespace {
@@ -30,10 +31,8 @@ void run_under_dos(std::vector<Scenario> scenarios, bool image) {
         cases.push_back({folders.back()->path(), "", {}, {"ECHO more>>PROBE.TXT"}, {}});
         cases.back().attributes[probe_name] = attribute_read_only;
     }
-    for (const Scenario& scenario : scenarios) {
-        folders.push_back(std::make_unique<ScenarioFolder>(scenario.start));
-        cases.push_back(scenario_dos_case(scenario, folders.back().get()));
-    }
+    const std::vector<DosCase> scenario_cases = scenario_dos_cases(scenarios, &folders);
+    cases.insert(cases.end(), scenario_cases.begin(), scenario_cases.end());
     DosboxOptions options;
     options.image = image;
     const DosboxRun dos = run_dosbox(cases, options);
@@ -51,16 +50,8 @@ void run_under_dos(std::vector<Scenario> scenarios, bool image) {
             }
         }
     }
-    for (size_t i = 0; i < scenarios.size(); ++i) {
-        SCOPED_TRACE(scenarios[i].name);
-        const DosboxCaseResult& result = dos.cases[first + i];
-        EXPECT_TRUE(result.completed) << "no screen dump";
-        if (!result.completed) {
-            continue;
-        }
-        const ScenarioOutcome outcome = scenario_dos_outcome(scenarios[i], result);
-        expect_outcome(scenarios[i], outcome);
-    }
+    expect_scenario_results(scenarios, {dos.cases.begin() + first, dos.cases.end()}, dos.log,
+                            dosbox_platform);
 }
 
 std::vector<Scenario> dos_scenarios(bool attributes) {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "dos/dos.h"
+#include "support/runner_tools.h"
 #include "support/temporary_folder.h"
 #include "support/test_text.h"
 
@@ -32,76 +33,11 @@ constexpr int partition_start = image_sectors_per_track;
 constexpr int minimum_cylinders = 8;
 constexpr int maximum_cylinders = 64;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
-
-std::string two_digits(size_t number) {
-    return std::string(1, static_cast<char>('0' + number / 10 % 10)) +
-           static_cast<char>('0' + number % 10);
-}
-
-std::string replace_all(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
-bool tool_exists(const std::string& name) {
-    std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "";
-    path += ":/usr/sbin:/sbin";  // mkfs.fat, for users without sbin on PATH
-    std::istringstream folders(path);
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        if (!folder.empty() && access((fs::path(folder) / name).c_str(), X_OK) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string tool_path(const std::string& name) {
-    for (const char* folder : {"/usr/sbin", "/sbin"}) {
-        if (access((fs::path(folder) / name).c_str(), X_OK) == 0) {
-            return (fs::path(folder) / name).string();
-        }
-    }
-    return name;
-}
-
 // Runs a shell command; its output is appended to `log`. Returns the exit
 // status (128 + signal for a killed child, as the shell reports it).
 int run(const std::string& command, const fs::path& log) {
     const int status = system((command + " >>" + log.string() + " 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Copies a case folder with every name in upper case, as DOS names are.
-void copy_upper(const fs::path& from, const fs::path& to) {
-    fs::create_directories(to);
-    for (const auto& entry : fs::directory_iterator(from)) {
-        const fs::path target = to / upper_case(entry.path().filename().string());
-        if (fs::exists(target)) {
-            throw std::runtime_error("two names for one DOS name: " + entry.path().string());
-        }
-        if (entry.is_directory()) {
-            copy_upper(entry.path(), target);
-        } else {
-            fs::copy_file(entry.path(), target);
-        }
-    }
 }
 
 void collect_files(const fs::path& folder, const std::string& prefix,
@@ -136,10 +72,7 @@ std::string batch_for(const DosboxCase& test_case, size_t number) {
         commands.push_back("$BIN\\CERTMENU < $KEYS");
     }
     for (const std::string& command : commands) {
-        std::string line = replace_all(command, "$KEYS", "$OUT\\KEYS.TXT");
-        line = replace_all(line, "$BIN", "C:\\BIN");
-        line = replace_all(line, "$HERE", case_folder);
-        lines.push_back(replace_all(line, "$OUT", out));
+        lines.push_back(expand_case_line(command, number));
     }
     // Redirection on an IF line opens its file even when the condition is
     // false, so each line appends: RC.TXT ends up holding 0 to the code.
@@ -208,7 +141,7 @@ std::string make_image(const fs::path& image, const fs::path& stage,
 
     const std::string sectors_kib = std::to_string((total_sectors - partition_start) / 2);
     const std::string prefix = "MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1 ";
-    if (run(tool_path("mkfs.fat") + " -F 16 -s 1 -h " + std::to_string(partition_start) +
+    if (run(find_tool("mkfs.fat") + " -F 16 -s 1 -h " + std::to_string(partition_start) +
                 " --offset " + std::to_string(partition_start) + " " + image.string() + " " +
                 sectors_kib,
             log) != 0 ||
@@ -265,16 +198,16 @@ void read_results(const fs::path& root, size_t count, DosboxRun* result) {
 bool dosbox_required() {
     // A build without the DOS programs (the sanitizer build) has nothing to
     // run in DOSBox: its DOSBox tests skip even under CI.
-    const char* ci = getenv("CI");
-    return CERTMENU_DOS_BUILD && ci != nullptr && std::string(ci) == "true";
+    return CERTMENU_DOS_BUILD && ci_is_true();
 }
 
 std::string dosbox_case_folder(size_t index) {
-    return "C:\\CASE" + two_digits(index + 1);
+    return dos_case_folder(index);
 }
 
 bool dosbox_available(bool image) {
     const fs::path programs = CERTMENU_DOS_DIR;
+    auto tool_exists = [](const char* name) { return !find_tool(name).empty(); };
     if (!tool_exists("dosbox") || !tool_exists("timeout") ||
         !fs::exists(programs / "CERTMENU.COM") || !fs::exists(programs / "SCRDUMP.COM")) {
         return false;

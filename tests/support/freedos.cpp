@@ -23,6 +23,8 @@
 #include <thread>
 
 #include "dos/dos.h"
+#include "support/runner_tools.h"
+#include "support/test_text.h"
 
 extern char** environ;
 
@@ -70,56 +72,6 @@ constexpr unsigned char flush_program[] = {
 // FreeDOS's own values of what a case may SET.
 constexpr const char* freedos_path = ".";
 constexpr const char* freedos_comspec = "A:\\COMMAND.COM";
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
-
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    });
-    return text;
-}
-
-std::string two_digits(size_t number) {
-    return std::string(1, static_cast<char>('0' + number / 10 % 10)) +
-           static_cast<char>('0' + number % 10);
-}
-
-std::string replace_all(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
-// The tool's path, searching PATH and then the sbin folders (mkfs.fat for
-// users without sbin on PATH); "" when it is nowhere.
-std::string find_tool(const std::string& name) {
-    std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "";
-    path += ":/usr/sbin:/sbin";
-    std::istringstream folders(path);
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const fs::path candidate = fs::path(folder) / name;
-        if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) {
-            return candidate.string();
-        }
-    }
-    return "";
-}
 
 std::string qemu_tool() {
     const std::string i386 = find_tool("qemu-system-i386");
@@ -242,27 +194,6 @@ time_t utc_seconds(const DosStamp& stamp) {
     fields.tm_min = stamp.minute;
     fields.tm_sec = stamp.second;
     return timegm(&fields);
-}
-
-// Copies a case folder with every name in upper case, as DOS names are,
-// keeping each file's modification time for mcopy -m.
-void copy_upper(const fs::path& from, const fs::path& to) {
-    fs::create_directories(to);
-    for (const auto& entry : fs::directory_iterator(from)) {
-        const fs::path target = to / upper(entry.path().filename().string());
-        if (fs::exists(target)) {
-            throw std::runtime_error("two names for one DOS name: " + entry.path().string());
-        }
-        if (entry.is_directory()) {
-            copy_upper(entry.path(), target);
-        } else {
-            fs::copy_file(entry.path(), target);
-            struct stat source;
-            if (stat(entry.path().c_str(), &source) == 0) {
-                set_modification_time(target, source.st_mtime);
-            }
-        }
-    }
 }
 
 // --- Reading the FAT16 partition back ---------------------------------
@@ -395,7 +326,7 @@ std::string batch_for(const DosCase& test_case, size_t number) {
     std::vector<std::string> restore;
     for (const std::string& entry : test_case.environment) {
         lines.push_back("SET " + replace_all(entry, "$HERE", case_folder));
-        const std::string name = upper(entry.substr(0, entry.find('=')));
+        const std::string name = upper_case(entry.substr(0, entry.find('=')));
         restore.push_back(name == "PATH"      ? std::string("SET PATH=") + freedos_path
                           : name == "COMSPEC" ? std::string("SET COMSPEC=") + freedos_comspec
                                               : "SET " + name + "=");
@@ -405,10 +336,7 @@ std::string batch_for(const DosCase& test_case, size_t number) {
         commands.push_back("$BIN\\CERTMENU < $KEYS");
     }
     for (const std::string& command : commands) {
-        std::string line = replace_all(command, "$KEYS", "$OUT\\KEYS.TXT");
-        line = replace_all(line, "$BIN", "C:\\BIN");
-        line = replace_all(line, "$HERE", case_folder);
-        lines.push_back(replace_all(line, "$OUT", out));
+        lines.push_back(expand_case_line(command, number));
     }
     lines.insert(lines.end(), std::begin(return_code_lines), std::end(return_code_lines));
     lines.push_back("C:\\BIN\\SCRDUMP " + out + "\\SCREEN.DMP");
@@ -495,7 +423,7 @@ int make_disk(const Start& start, const fs::path& stage, const std::vector<DosCa
                     command.push_back(flag);
                 }
             }
-            command.push_back("::/CASE" + two_digits(numbers[i]) + "/" + upper(path));
+            command.push_back("::/CASE" + two_digits(numbers[i]) + "/" + upper_case(path));
             if (run_tool(command, start.log) != 0) {
                 throw std::runtime_error("cannot set the attributes of " + command.back());
             }
@@ -711,7 +639,7 @@ StartOutcome run_start(const std::vector<DosCase>& cases, const std::vector<size
             copy_upper(cases[i].folder, case_folder);
         }
         for (const auto& [path, stamp] : cases[i].stamps) {
-            set_modification_time(case_folder / upper(path), utc_seconds(stamp));
+            set_modification_time(case_folder / upper_case(path), utc_seconds(stamp));
         }
         fs::create_directories(stage / "OUT" / number);
         write_file(stage / "OUT" / number / "KEYS.TXT", cases[i].keys);
@@ -864,7 +792,7 @@ void run_share(const std::vector<DosCase>& cases, size_t first, size_t count,
 }  // namespace
 
 std::string freedos_case_folder(size_t index) {
-    return "C:\\CASE" + two_digits(index + 1);
+    return dos_case_folder(index);
 }
 
 std::string freedos_missing() {
@@ -901,9 +829,7 @@ bool freedos_available() {
 bool freedos_required() {
     // A build without the DOS programs (the sanitizer build) has nothing to
     // run: its FreeDOS tests skip even under CI.
-    const char* ci = getenv("CI");
-    return CERTMENU_DOS_BUILD && !image_setting().empty() && ci != nullptr &&
-           std::string(ci) == "true";
+    return CERTMENU_DOS_BUILD && !image_setting().empty() && ci_is_true();
 }
 
 FreedosRun run_freedos(const std::vector<DosCase>& cases, const FreedosOptions& options) {
