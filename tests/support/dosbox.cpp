@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -20,18 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int screen_bytes = 80 * 25;
 constexpr int last_return_code = 255;
-
-// Geometry of the hard disk image: one FAT16 partition from sector 63.
-constexpr int image_heads = 16;
-constexpr int image_sectors_per_track = 63;
-constexpr int sector_bytes = 512;
-constexpr int cylinder_bytes = image_heads * image_sectors_per_track * sector_bytes;
-constexpr int partition_start = image_sectors_per_track;
-// With one sector a cluster, FAT16 needs 4,085 to 65,524 clusters.
-constexpr int minimum_cylinders = 8;
-constexpr int maximum_cylinders = 64;
 
 // Runs a shell command; its output is appended to `log`. Returns the exit
 // status (128 + signal for a killed child, as the shell reports it).
@@ -60,20 +48,11 @@ std::string batch_for(const DosboxCase& test_case, size_t number) {
     const std::string out = "C:\\OUT\\" + two_digits(number);
     std::vector<std::string> lines = {"CLS", "C:", "CD " + case_folder.substr(2)};
     std::vector<std::string> restore;
-    for (const std::string& entry : test_case.environment) {
-        lines.push_back("SET " + replace_all(entry, "$HERE", case_folder));
-        const std::string name = upper_case(entry.substr(0, entry.find('=')));
-        restore.push_back(name == "PATH"      ? "SET PATH=Z:\\"
-                          : name == "COMSPEC" ? "SET COMSPEC=Z:\\COMMAND.COM"
-                                              : "SET " + name + "=");
-    }
-    std::vector<std::string> commands = test_case.commands;
-    if (commands.empty()) {
-        commands.push_back("$BIN\\CERTMENU < $KEYS");
-    }
-    for (const std::string& command : commands) {
-        lines.push_back(expand_case_line(command, number));
-    }
+    const std::vector<std::string> settings =
+        environment_lines(test_case, number, "Z:\\", "Z:\\COMMAND.COM", &restore);
+    const std::vector<std::string> commands = command_lines(test_case, number);
+    lines.insert(lines.end(), settings.begin(), settings.end());
+    lines.insert(lines.end(), commands.begin(), commands.end());
     // Redirection on an IF line opens its file even when the condition is
     // false, so each line appends: RC.TXT ends up holding 0 to the code.
     for (int code = 0; code <= last_return_code; ++code) {
@@ -110,40 +89,13 @@ std::string configuration(const std::string& mount_line) {
 std::string make_image(const fs::path& image, const fs::path& stage,
                        const std::vector<DosboxCase>& cases, const fs::path& log,
                        const std::string& mtools_image) {
-    uintmax_t bytes = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(stage)) {
-        if (entry.is_regular_file()) {
-            bytes += entry.file_size() + sector_bytes;
-        }
-    }
-    const int cylinders = std::max(
-        minimum_cylinders, static_cast<int>(bytes * 2 / cylinder_bytes) + minimum_cylinders);
-    if (cylinders > maximum_cylinders) {
-        throw std::runtime_error("the cases do not fit a DOSBox disk image");
-    }
-    const int total_sectors = cylinders * image_heads * image_sectors_per_track;
-    std::string disk(static_cast<size_t>(total_sectors) * sector_bytes, '\0');
-    // Partition entry 1: active, type 04h (FAT16 under 32 MB), start and size
-    // in sectors.
-    // DOSBox takes the start from these fields, not from the CHS ones.
-    auto put32 = [&disk](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            disk[at + i] = static_cast<char>(value >> (8 * i));
-        }
-    };
-    disk[446] = static_cast<char>(0x80);
-    disk[446 + 4] = 0x04;
-    put32(446 + 8, partition_start);
-    put32(446 + 12, static_cast<uint32_t>(total_sectors - partition_start));
-    disk[510] = 0x55;
-    disk[511] = static_cast<char>(0xAA);
-    write_file(image, disk);
+    int cylinders = 0;
+    write_file(image, partitioned_disk(stage, &cylinders));
 
-    const std::string sectors_kib = std::to_string((total_sectors - partition_start) / 2);
     const std::string prefix = "MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1 ";
-    if (run(find_tool("mkfs.fat") + " -F 16 -s 1 -h " + std::to_string(partition_start) +
-                " --offset " + std::to_string(partition_start) + " " + image.string() + " " +
-                sectors_kib,
+    if (run(find_tool("mkfs.fat") + " -F 16 -s 1 -h " + std::to_string(dos_partition_start) +
+                " --offset " + std::to_string(dos_partition_start) + " " + image.string() + " " +
+                partition_kib(cylinders),
             log) != 0 ||
         run(prefix + "mcopy -i " + mtools_image + " -s -Q " + stage.string() + "/* ::/", log) !=
             0) {
@@ -152,9 +104,9 @@ std::string make_image(const fs::path& image, const fs::path& stage,
     for (size_t i = 0; i < cases.size(); ++i) {
         for (const auto& [path, attributes] : cases[i].attributes) {
             std::string flags;
-            flags += (attributes & attribute_read_only) ? "+r " : "";
-            flags += (attributes & attribute_hidden) ? "+h " : "";
-            flags += (attributes & attribute_system) ? "+s " : "";
+            for (const std::string& flag : mattrib_flags(attributes)) {
+                flags += flag + " ";
+            }
             const std::string target = "::/CASE" + two_digits(i + 1) + "/" + upper_case(path);
             if (run(prefix + "mattrib -i " + mtools_image + " " + flags + target, log) != 0) {
                 throw std::runtime_error("cannot set the attributes of " + target);
@@ -162,8 +114,8 @@ std::string make_image(const fs::path& image, const fs::path& stage,
         }
     }
     return "IMGMOUNT C " + image.string() + " -t hdd -fs fat -size " +
-           std::to_string(sector_bytes) + "," + std::to_string(image_sectors_per_track) + "," +
-           std::to_string(image_heads) + "," + std::to_string(cylinders);
+           std::to_string(dos_sector_bytes) + "," + std::to_string(dos_disk_sectors_per_track) +
+           "," + std::to_string(dos_disk_heads) + "," + std::to_string(cylinders);
 }
 
 void read_results(const fs::path& root, size_t count, DosboxRun* result) {
@@ -176,15 +128,7 @@ void read_results(const fs::path& root, size_t count, DosboxRun* result) {
                 out.return_code = std::stoi(line);
             }
         }
-        const std::string screen = read_file(out_folder / "SCREEN.DMP");
-        out.completed = screen.size() == screen_bytes + 2;
-        if (out.completed) {
-            for (int row = 0; row < 25; ++row) {
-                out.screen[row] = screen.substr(row * 80, 80);
-            }
-            out.cursor_row = static_cast<unsigned char>(screen[screen_bytes]);
-            out.cursor_column = static_cast<unsigned char>(screen[screen_bytes + 1]);
-        }
+        read_screen_dump(read_file(out_folder / "SCREEN.DMP"), &out);
         collect_files(root / ("CASE" + two_digits(i + 1)), "", &out.files);
         collect_files(out_folder, "", &out.outputs);
         for (const char* own : {"KEYS.TXT", "RC.TXT", "SCREEN.DMP"}) {
@@ -222,41 +166,20 @@ DosboxRun run_dosbox(const std::vector<DosboxCase>& cases, const DosboxOptions& 
     const fs::path root = make_temporary_folder("dosbox");
     const fs::path stage = root / "c";
     const fs::path log = root / "dosbox.log";
-    fs::create_directories(stage / "BIN");
     fs::create_directories(root / "home");
-
-    const fs::path programs = CERTMENU_DOS_DIR;
-    for (const auto& entry : fs::directory_iterator(programs)) {
-        if (entry.path().extension() == ".COM") {
-            fs::copy_file(entry.path(), stage / "BIN" / entry.path().filename());
-        }
-    }
-    for (const char* needed : {"CERTMENU.COM", "SCRDUMP.COM"}) {
-        if (!fs::exists(stage / "BIN" / needed)) {
-            throw std::runtime_error(std::string("missing ") + (programs / needed).string());
-        }
-    }
-
+    std::vector<size_t> numbers;
     std::string batch = "@ECHO OFF\r\n";
     for (size_t i = 0; i < cases.size(); ++i) {
-        const std::string number = two_digits(i + 1);
-        const fs::path case_folder = stage / ("CASE" + number);
-        if (cases[i].folder.empty()) {
-            fs::create_directories(case_folder);
-        } else {
-            copy_upper(cases[i].folder, case_folder);
-        }
-        fs::create_directories(stage / "OUT" / number);
-        write_file(stage / "OUT" / number / "KEYS.TXT", cases[i].keys);
+        numbers.push_back(i + 1);
         batch += batch_for(cases[i], i + 1);
     }
+    stage_drive(stage, cases, numbers);
     write_file(stage / "RUN.BAT", batch + "EXIT\r\n");
 
     DosboxRun result;
     result.cases.resize(cases.size());
     const fs::path image = root / "c.img";
-    const std::string mtools_image =
-        image.string() + "@@" + std::to_string(partition_start * sector_bytes);
+    const std::string mtools_image = image.string() + "@@" + std::to_string(dos_partition_offset);
     const std::string mount_line = options.image
                                        ? make_image(image, stage, cases, log, mtools_image)
                                        : "MOUNT C " + stage.string();

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -34,19 +33,6 @@ namespace {
 
 constexpr int screen_bytes = 80 * 25;
 constexpr int maximum_cases = 99;
-
-// The hard disk: heads and sectors per track as a BIOS gives them to a
-// small IDE disk, one FAT16 partition from the second track.
-constexpr int disk_heads = 16;
-constexpr int disk_sectors_per_track = 63;
-constexpr int sector_bytes = 512;
-constexpr int cylinder_bytes = disk_heads * disk_sectors_per_track * sector_bytes;
-constexpr int partition_start = disk_sectors_per_track;
-constexpr uintmax_t partition_offset = uintmax_t{partition_start} * sector_bytes;
-// With one sector a cluster, FAT16 needs 4,085 to 65,524 clusters; type
-// 04h partitions end below 32 MB.
-constexpr int minimum_cylinders = 8;
-constexpr int maximum_cylinders = 64;
 
 // HALT.COM: writes DOS's buffers to the disks, then ends qemu through its
 // isa-debug-exit device; ends as a program would if the device is missing.
@@ -206,7 +192,7 @@ struct DiskFile {
 class FatReader {
   public:
     explicit FatReader(std::string partition) : disk_(std::move(partition)) {
-        if (disk_.size() < sector_bytes) {
+        if (disk_.size() < dos_sector_bytes) {
             throw std::runtime_error("the disk image has no partition");
         }
         bytes_per_sector_ = word(11);
@@ -324,20 +310,11 @@ std::string batch_for(const DosCase& test_case, size_t number) {
     std::vector<std::string> lines = {"ECHO CASE" + two_digits(number) + ">COM1", "CLS",
                                       "C:", "CD " + case_folder.substr(2)};
     std::vector<std::string> restore;
-    for (const std::string& entry : test_case.environment) {
-        lines.push_back("SET " + replace_all(entry, "$HERE", case_folder));
-        const std::string name = upper_case(entry.substr(0, entry.find('=')));
-        restore.push_back(name == "PATH"      ? std::string("SET PATH=") + freedos_path
-                          : name == "COMSPEC" ? std::string("SET COMSPEC=") + freedos_comspec
-                                              : "SET " + name + "=");
-    }
-    std::vector<std::string> commands = test_case.commands;
-    if (commands.empty()) {
-        commands.push_back("$BIN\\CERTMENU < $KEYS");
-    }
-    for (const std::string& command : commands) {
-        lines.push_back(expand_case_line(command, number));
-    }
+    const std::vector<std::string> settings =
+        environment_lines(test_case, number, freedos_path, freedos_comspec, &restore);
+    const std::vector<std::string> commands = command_lines(test_case, number);
+    lines.insert(lines.end(), settings.begin(), settings.end());
+    lines.insert(lines.end(), commands.begin(), commands.end());
     lines.insert(lines.end(), std::begin(return_code_lines), std::end(return_code_lines));
     lines.push_back("C:\\BIN\\SCRDUMP " + out + "\\SCREEN.DMP");
     lines.push_back("ECHO %CMT%%CMU%>" + out + "\\RC.TXT");
@@ -366,38 +343,8 @@ struct Start {
 // the staged tree; returns its cylinders.
 int make_disk(const Start& start, const fs::path& stage, const std::vector<DosCase>& cases,
               const std::vector<size_t>& numbers) {
-    uintmax_t bytes = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(stage)) {
-        bytes += (entry.is_regular_file() ? entry.file_size() : 0) + sector_bytes;
-    }
-    const int cylinders = std::max(
-        minimum_cylinders, static_cast<int>(bytes * 2 / cylinder_bytes) + minimum_cylinders);
-    if (cylinders > maximum_cylinders) {
-        throw std::runtime_error("the cases do not fit a FreeDOS disk image");
-    }
-    const int total_sectors = cylinders * disk_heads * disk_sectors_per_track;
-    std::string disk(static_cast<size_t>(total_sectors) * sector_bytes, '\0');
-    // Partition entry 1: active, type 04h (FAT16 under 32 MB), its first and
-    // last sector as cylinder, head, sector and its start and size in sectors.
-    auto put32 = [&disk](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            disk[at + i] = static_cast<char>(value >> (8 * i));
-        }
-    };
-    auto put_chs = [&disk](size_t at, int cylinder, int head, int sector) {
-        disk[at] = static_cast<char>(head);
-        disk[at + 1] = static_cast<char>((sector & 0x3F) | (cylinder >> 2 & 0xC0));
-        disk[at + 2] = static_cast<char>(cylinder);
-    };
-    disk[446] = static_cast<char>(0x80);
-    put_chs(447, 0, 1, 1);
-    disk[446 + 4] = 0x04;
-    put_chs(451, cylinders - 1, disk_heads - 1, disk_sectors_per_track);
-    put32(446 + 8, partition_start);
-    put32(446 + 12, static_cast<uint32_t>(total_sectors - partition_start));
-    disk[510] = 0x55;
-    disk[511] = static_cast<char>(0xAA);
-    write_file(start.disk, disk);
+    int cylinders = 0;
+    write_file(start.disk, partitioned_disk(stage, &cylinders));
 
     std::vector<std::string> copy = {"mcopy", "-i", start.mtools_disk, "-s", "-m", "-Q"};
     for (const auto& entry : fs::directory_iterator(stage)) {
@@ -405,23 +352,20 @@ int make_disk(const Start& start, const fs::path& stage, const std::vector<DosCa
     }
     copy.push_back("::/");
     // The boot sector's geometry must be the disk's: FreeDOS reads with it.
-    if (run_tool({find_tool("mkfs.fat"), "-F", "16", "-s", "1", "-g",
-                  std::to_string(disk_heads) + "/" + std::to_string(disk_sectors_per_track), "-h",
-                  std::to_string(partition_start), "--offset", std::to_string(partition_start),
-                  start.disk.string(), std::to_string((total_sectors - partition_start) / 2)},
-                 start.log) != 0 ||
+    if (run_tool(
+            {find_tool("mkfs.fat"), "-F", "16", "-s", "1", "-g",
+             std::to_string(dos_disk_heads) + "/" + std::to_string(dos_disk_sectors_per_track),
+             "-h", std::to_string(dos_partition_start), "--offset",
+             std::to_string(dos_partition_start), start.disk.string(), partition_kib(cylinders)},
+            start.log) != 0 ||
         run_tool(copy, start.log) != 0) {
         throw std::runtime_error("cannot make the disk image: " + read_file(start.log));
     }
     for (size_t i = 0; i < cases.size(); ++i) {
         for (const auto& [path, attributes] : cases[i].attributes) {
             std::vector<std::string> command = {"mattrib", "-i", start.mtools_disk};
-            for (const auto& [bit, flag] : {std::pair{attribute_read_only, "+r"},
-                                            {attribute_hidden, "+h"},
-                                            {attribute_system, "+s"}}) {
-                if (attributes & bit) {
-                    command.push_back(flag);
-                }
+            for (const std::string& flag : mattrib_flags(attributes)) {
+                command.push_back(flag);
             }
             command.push_back("::/CASE" + two_digits(numbers[i]) + "/" + upper_case(path));
             if (run_tool(command, start.log) != 0) {
@@ -573,14 +517,7 @@ void read_results(const std::map<std::string, DiskFile>& disk, size_t number, Do
         out->return_code = std::stoi(code);
     }
     const std::string screen = take("SCREEN.DMP");
-    out->completed = screen.size() == screen_bytes + 2;
-    if (out->completed) {
-        for (int row = 0; row < 25; ++row) {
-            out->screen[row] = screen.substr(row * 80, 80);
-        }
-        out->cursor_row = static_cast<unsigned char>(screen[screen_bytes]);
-        out->cursor_column = static_cast<unsigned char>(screen[screen_bytes + 1]);
-    }
+    read_screen_dump(screen, out);
 }
 
 struct StartOutcome {
@@ -612,37 +549,22 @@ StartOutcome run_start(const std::vector<DosCase>& cases, const std::vector<size
     } removal{start.root};
     start.log = start.root / "qemu.log";
     start.disk = start.root / "c.img";
-    start.mtools_disk = start.disk.string() + "@@" + std::to_string(partition_offset);
+    start.mtools_disk = start.disk.string() + "@@" + std::to_string(dos_partition_offset);
     const fs::path stage = start.root / "c";
     const fs::path floppy_stage = start.root / "a";
     const fs::path floppy = start.root / "a.img";
     const fs::path second_floppy = start.root / "b.img";
     const fs::path serial = start.root / "serial.txt";
     const fs::path monitor = start.root / "monitor.sock";
-    fs::create_directories(stage / "BIN");
     fs::create_directories(floppy_stage);
 
-    const fs::path programs = CERTMENU_DOS_DIR;
-    for (const auto& entry : fs::directory_iterator(programs)) {
-        if (entry.path().extension() == ".COM") {
-            fs::copy_file(entry.path(), stage / "BIN" / entry.path().filename());
-        }
-    }
-
+    stage_drive(stage, cases, numbers);
     std::string batch = "@ECHO OFF\r\n";
     for (size_t i = 0; i < cases.size(); ++i) {
-        const std::string number = two_digits(numbers[i]);
-        const fs::path case_folder = stage / ("CASE" + number);
-        if (cases[i].folder.empty()) {
-            fs::create_directories(case_folder);
-        } else {
-            copy_upper(cases[i].folder, case_folder);
-        }
+        const fs::path case_folder = stage / ("CASE" + two_digits(numbers[i]));
         for (const auto& [path, stamp] : cases[i].stamps) {
             set_modification_time(case_folder / upper_case(path), utc_seconds(stamp));
         }
-        fs::create_directories(stage / "OUT" / number);
-        write_file(stage / "OUT" / number / "KEYS.TXT", cases[i].keys);
         batch += batch_for(cases[i], numbers[i]);
     }
     write_file(floppy_stage / "AUTOEXEC.BAT", batch + "ECHO DONE>COM1\r\nA:\\HALT\r\n");
@@ -691,8 +613,9 @@ StartOutcome run_start(const std::vector<DosCase>& cases, const std::vector<size
                 "-device",
                 "ahci,id=ahci",
                 "-device",
-                "ide-hd,drive=c,bus=ahci.0,cyls=" + std::to_string(cylinders) + ",heads=" +
-                    std::to_string(disk_heads) + ",secs=" + std::to_string(disk_sectors_per_track),
+                "ide-hd,drive=c,bus=ahci.0,cyls=" + std::to_string(cylinders) +
+                    ",heads=" + std::to_string(dos_disk_heads) +
+                    ",secs=" + std::to_string(dos_disk_sectors_per_track),
                 "-device",
                 "isa-debug-exit,iobase=0xf4,iosize=0x04",
                 "-serial",
@@ -733,7 +656,7 @@ StartOutcome run_start(const std::vector<DosCase>& cases, const std::vector<size
     }
 
     const std::map<std::string, DiskFile> disk =
-        FatReader(read_file(start.disk).substr(partition_offset)).files();
+        FatReader(read_file(start.disk).substr(dos_partition_offset)).files();
     for (size_t i = 0; i < cases.size(); ++i) {
         DosCaseResult& result = outcome.results[i];
         if (outcome.stopped && i == outcome.finished) {

@@ -4,13 +4,31 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "dos/dos.h"
+#include "support/dos_case.h"
 #include "support/test_text.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int screen_bytes = 80 * 25;
+constexpr int cylinder_bytes = dos_disk_heads * dos_disk_sectors_per_track * dos_sector_bytes;
+// With one sector a cluster, FAT16 needs 4,085 to 65,524 clusters; type
+// 04h partitions end below 32 MB.
+constexpr int minimum_cylinders = 8;
+constexpr int maximum_cylinders = 64;
+
+int total_sectors(int cylinders) {
+    return cylinders * dos_disk_heads * dos_disk_sectors_per_track;
+}
+
+}  // namespace
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -62,11 +80,19 @@ std::string dos_case_folder(size_t index) {
     return "C:\\CASE" + two_digits(index + 1);
 }
 
-std::string expand_case_line(const std::string& line, size_t number) {
-    std::string expanded = replace_all(line, "$KEYS", "$OUT\\KEYS.TXT");
-    expanded = replace_all(expanded, "$BIN", "C:\\BIN");
-    expanded = replace_all(expanded, "$HERE", dos_case_folder(number - 1));
-    return replace_all(expanded, "$OUT", "C:\\OUT\\" + two_digits(number));
+std::vector<std::string> command_lines(const DosCase& test_case, size_t number) {
+    std::vector<std::string> commands = test_case.commands;
+    if (commands.empty()) {
+        commands.push_back("$BIN\\CERTMENU < $KEYS");
+    }
+    std::vector<std::string> lines;
+    for (const std::string& command : commands) {
+        std::string line = replace_all(command, "$KEYS", "$OUT\\KEYS.TXT");
+        line = replace_all(line, "$BIN", "C:\\BIN");
+        line = replace_all(line, "$HERE", dos_case_folder(number - 1));
+        lines.push_back(replace_all(line, "$OUT", "C:\\OUT\\" + two_digits(number)));
+    }
+    return lines;
 }
 
 void copy_upper(const fs::path& from, const fs::path& to) {
@@ -87,4 +113,108 @@ void copy_upper(const fs::path& from, const fs::path& to) {
 
 std::string dos_program_bytes(const std::string& name) {
     return read_file(fs::path(CERTMENU_DOS_DIR) / name);
+}
+
+std::string partitioned_disk(const fs::path& stage, int* cylinders) {
+    uintmax_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(stage)) {
+        bytes += (entry.is_regular_file() ? entry.file_size() : 0) + dos_sector_bytes;
+    }
+    *cylinders = std::max(minimum_cylinders,
+                          static_cast<int>(bytes * 2 / cylinder_bytes) + minimum_cylinders);
+    if (*cylinders > maximum_cylinders) {
+        throw std::runtime_error("the cases do not fit a DOS disk image");
+    }
+    const int sectors = total_sectors(*cylinders);
+    std::string disk(static_cast<size_t>(sectors) * dos_sector_bytes, '\0');
+    // Partition entry 1: active, type 04h (FAT16 under 32 MB), its first and
+    // last sector as cylinder, head, sector and its start and size in sectors
+    // (DOSBox reads the start and size, FreeDOS's BIOS the rest too).
+    auto put32 = [&disk](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            disk[at + i] = static_cast<char>(value >> (8 * i));
+        }
+    };
+    auto put_chs = [&disk](size_t at, int cylinder, int head, int sector) {
+        disk[at] = static_cast<char>(head);
+        disk[at + 1] = static_cast<char>((sector & 0x3F) | (cylinder >> 2 & 0xC0));
+        disk[at + 2] = static_cast<char>(cylinder);
+    };
+    disk[446] = static_cast<char>(0x80);
+    put_chs(447, 0, 1, 1);
+    disk[446 + 4] = 0x04;
+    put_chs(451, *cylinders - 1, dos_disk_heads - 1, dos_disk_sectors_per_track);
+    put32(446 + 8, dos_partition_start);
+    put32(446 + 12, static_cast<uint32_t>(sectors - dos_partition_start));
+    disk[510] = 0x55;
+    disk[511] = static_cast<char>(0xAA);
+    return disk;
+}
+
+std::string partition_kib(int cylinders) {
+    return std::to_string((total_sectors(cylinders) - dos_partition_start) / 2);
+}
+
+std::vector<std::string> mattrib_flags(uint8_t attributes) {
+    std::vector<std::string> flags;
+    for (const auto& [bit, flag] : {std::pair{attribute_read_only, "+r"},
+                                    {attribute_hidden, "+h"},
+                                    {attribute_system, "+s"}}) {
+        if (attributes & bit) {
+            flags.push_back(flag);
+        }
+    }
+    return flags;
+}
+
+void stage_drive(const fs::path& stage, const std::vector<DosCase>& cases,
+                 const std::vector<size_t>& numbers) {
+    const fs::path programs = CERTMENU_DOS_DIR;
+    fs::create_directories(stage / "BIN");
+    for (const auto& entry : fs::directory_iterator(programs)) {
+        if (entry.path().extension() == ".COM") {
+            fs::copy_file(entry.path(), stage / "BIN" / entry.path().filename());
+        }
+    }
+    for (const char* needed : {"CERTMENU.COM", "SCRDUMP.COM"}) {
+        if (!fs::exists(stage / "BIN" / needed)) {
+            throw std::runtime_error(std::string("missing ") + (programs / needed).string());
+        }
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string number = two_digits(numbers[i]);
+        const fs::path case_folder = stage / ("CASE" + number);
+        if (cases[i].folder.empty()) {
+            fs::create_directories(case_folder);
+        } else {
+            copy_upper(cases[i].folder, case_folder);
+        }
+        fs::create_directories(stage / "OUT" / number);
+        write_file(stage / "OUT" / number / "KEYS.TXT", cases[i].keys);
+    }
+}
+
+std::vector<std::string> environment_lines(const DosCase& test_case, size_t number,
+                                           const std::string& path, const std::string& comspec,
+                                           std::vector<std::string>* restore) {
+    std::vector<std::string> lines;
+    for (const std::string& entry : test_case.environment) {
+        lines.push_back("SET " + replace_all(entry, "$HERE", dos_case_folder(number - 1)));
+        const std::string name = upper_case(entry.substr(0, entry.find('=')));
+        restore->push_back(name == "PATH"      ? "SET PATH=" + path
+                           : name == "COMSPEC" ? "SET COMSPEC=" + comspec
+                                               : "SET " + name + "=");
+    }
+    return lines;
+}
+
+void read_screen_dump(const std::string& dump, DosCaseResult* result) {
+    result->completed = dump.size() == screen_bytes + 2;
+    if (result->completed) {
+        for (int row = 0; row < 25; ++row) {
+            result->screen[row] = dump.substr(row * 80, 80);
+        }
+        result->cursor_row = static_cast<unsigned char>(dump[screen_bytes]);
+        result->cursor_column = static_cast<unsigned char>(dump[screen_bytes + 1]);
+    }
 }

@@ -5,8 +5,14 @@
 
 #include <stddef.h>
 
+#include <stdint.h>
+
 #include <filesystem>
 #include <string>
+#include <vector>
+
+struct DosCase;
+struct DosCaseResult;
 
 // The file's bytes ("" when it cannot be read).
 std::string read_file(const std::filesystem::path& path);
@@ -29,9 +35,10 @@ bool ci_is_true();
 // C:\CASE01 for the first.
 std::string dos_case_folder(size_t index);
 
-// A case's batch line with $KEYS, $BIN, $HERE and $OUT put in for case
-// `number` (from 1), as support/dos_case.h says.
-std::string expand_case_line(const std::string& line, size_t number);
+// The case's commands (`C:\BIN\CERTMENU < $KEYS` when it gives none) as
+// batch lines of case `number` (from 1): $KEYS, $BIN, $HERE and $OUT put
+// in, as support/dos_case.h says.
+std::vector<std::string> command_lines(const DosCase& test_case, size_t number);
 
 // Copies a case folder with every name in upper case, as DOS names are,
 // each file keeping its modification time.
@@ -40,3 +47,37 @@ void copy_upper(const std::filesystem::path& from, const std::filesystem::path& 
 // The bytes of a program of the DOS build (build/dos/<name>), "" when
 // it is missing.
 std::string dos_program_bytes(const std::string& name);
+
+// C: of both runners: a hard disk with the heads and sectors per track a
+// BIOS gives a small IDE disk, one FAT16 partition from the second track.
+constexpr int dos_disk_heads = 16;
+constexpr int dos_disk_sectors_per_track = 63;
+constexpr int dos_sector_bytes = 512;
+constexpr int dos_partition_start = dos_disk_sectors_per_track;  // in sectors
+constexpr uintmax_t dos_partition_offset = uintmax_t{dos_partition_start} * dos_sector_bytes;
+
+// The bytes of an empty disk large enough for the staged tree, with a
+// partition table whose entry 1 is an active FAT16 partition (type 04h)
+// from dos_partition_start to the end; `cylinders` gets its cylinders.
+std::string partitioned_disk(const std::filesystem::path& stage, int* cylinders);
+// The sectors of that partition in KiB, as mkfs.fat takes its size.
+std::string partition_kib(int cylinders);
+
+// mattrib's flags (+r, +h, +s) for DOS attributes.
+std::vector<std::string> mattrib_flags(uint8_t attributes);
+
+// The staged C: of a run: build/dos's programs in BIN, and for each case
+// (numbered `numbers`, from 1) its folder CASEnn, its OUT\nn and KEYS.TXT.
+void stage_drive(const std::filesystem::path& stage, const std::vector<DosCase>& cases,
+                 const std::vector<size_t>& numbers);
+
+// The case's SET lines, its $HERE put in, and in `restore` the lines that
+// put each variable back as the DOS had it (`path` and `comspec` its own
+// PATH and COMSPEC, other variables removed).
+std::vector<std::string> environment_lines(const DosCase& test_case, size_t number,
+                                           const std::string& path, const std::string& comspec,
+                                           std::vector<std::string>* restore);
+
+// SCRDUMP's file (80 x 25 bytes, then the cursor's row and column) into
+// the result's screen and cursor; `completed` says whether it was whole.
+void read_screen_dump(const std::string& dump, DosCaseResult* result);
