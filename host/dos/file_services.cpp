@@ -259,6 +259,9 @@ DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
             if (position < 0 || ftruncate(open->descriptor, position) != 0) {
                 return {true, host_error::access_denied};
             }
+            if (open->replacing) {
+                replacement_wrote(open->descriptor, &open->replacement, 0);
+            }
         }
         return {false, 0};
     }
@@ -296,6 +299,9 @@ DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
             break;
         }
         done = static_cast<uint16_t>(done + put);
+    }
+    if (open->replacing && done > 0) {
+        replacement_wrote(open->descriptor, &open->replacement, done);
     }
     return {false, done};
 }

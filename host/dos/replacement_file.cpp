@@ -21,6 +21,8 @@ namespace {
 constexpr char hidden_prefix[] = ".certmenu-new-";
 constexpr int name_tries = 1000;
 constexpr mode_t new_file_mode = 0666;  // less the umask, as for any new file
+// How many written bytes pile up before the disk is set to write them.
+constexpr size_t write_behind_bytes = size_t{4} << 20;
 
 bool unnamed_files = true;
 unsigned long name_counter = 0;
@@ -158,8 +160,21 @@ int replacement_open(const std::string& folder, const std::string& host_path,
     return descriptor;
 }
 
+void replacement_wrote(int descriptor, ReplacementFile* file, size_t bytes) {
+    file->written = true;
+    file->unstarted_bytes += bytes;
+    if (file->unstarted_bytes >= write_behind_bytes) {
+        // The whole file: only its pages not yet on their way are written.
+        sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+        file->unstarted_bytes = 0;
+    }
+}
+
 bool replacement_finish(int descriptor, ReplacementFile* file) {
-    if (!synced(descriptor) ||
+    struct stat status;
+    const bool never_written =
+        !file->written && fstat(descriptor, &status) == 0 && status.st_size == 0;
+    if ((!never_written && !synced(descriptor)) ||
         (file->temporary.empty() && !name_unnamed(descriptor, file->folder, &file->temporary))) {
         replacement_discard(file);
         return false;
@@ -170,7 +185,9 @@ bool replacement_finish(int descriptor, ReplacementFile* file) {
     }
     file->temporary.clear();
     file->old_file = false;
-    sync_folder(file->folder);
+    if (!never_written) {
+        sync_folder(file->folder);
+    }
     note_if_empty(descriptor);
     return true;
 }

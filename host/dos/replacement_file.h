@@ -26,6 +26,8 @@ struct ReplacementFile {
     bool old_file = false;
     dev_t old_device = 0;
     ino_t old_inode = 0;
+    bool written = false;        // a write or a cut went to the file
+    size_t unstarted_bytes = 0;  // written since the disk was last set to work
 };
 
 // Opens a new empty file for `host_path` in `folder`, for reading and
@@ -36,9 +38,20 @@ int replacement_open(const std::string& folder, const std::string& host_path,
                      ReplacementFile* file);
 
 // Puts the file in place of the name: its data on disk, then the name
-// (rename), then the folder's entry on disk. False when it could not be
-// put in place; it is discarded then. The descriptor stays open.
+// (rename), then the folder's entry on disk. A file that is empty and was
+// never written (a create closed at once, as a copy's first step makes) has
+// no data for the disk and waits for no flush: a power cut leaves the name
+// as it was or empty, never part of a file, and the next file put in place
+// in the folder flushes it with its own. False when it could not be put in
+// place; it is discarded then. The descriptor stays open.
 bool replacement_finish(int descriptor, ReplacementFile* file);
+
+// After a write or a cut of `bytes` bytes through the descriptor: the file is
+// no longer one that was never written, and once enough bytes have piled up
+// the disk is set to write them now (sync_file_range, which does not wait),
+// so that the copy and the disk work at once and the fsync at close has
+// little left to wait for. Nothing the program sees changes.
+void replacement_wrote(int descriptor, ReplacementFile* file, size_t bytes);
 
 // Nothing goes in place: the file's hidden name, if it has one, is removed.
 // The caller closes the descriptor.

@@ -58,6 +58,63 @@ TEST_P(CreatedFiles, TakeTheirNameWholeAtClose) {
     EXPECT_EQ(status.st_mode & 07777, 0640u);  // the mode of the file it replaced
 }
 
+// A create closed at once, as a copy's first step makes when the name is
+// new: the empty file takes the name at close (it has no data for the disk,
+// so it is not flushed), the next create of the name removes it at once, and
+// the whole copy takes the name at its close. An empty create over an old
+// file empties the name, keeping the old file's mode.
+TEST_P(CreatedFiles, ClosedAtOnceTakeTheirNameEmpty) {
+    const DosResult first = dos_create_file("EXHIBIT.TPL", 0);
+    ASSERT_FALSE(first.failed);
+    EXPECT_FALSE(dos_close_file(first.value).failed);
+    EXPECT_EQ(host_names(), std::set<std::string>{"EXHIBIT.TPL"});
+    EXPECT_EQ(content("EXHIBIT.TPL"), "");
+    const DosResult opened = dos_open_file("EXHIBIT.TPL", access_write);
+    ASSERT_FALSE(opened.failed);
+    EXPECT_FALSE(dos_close_file(opened.value).failed);
+
+    const DosResult second = dos_create_file("EXHIBIT.TPL", 0);
+    ASSERT_FALSE(second.failed);
+    EXPECT_FALSE(exists("EXHIBIT.TPL"));  // until the copy is whole
+    EXPECT_EQ(write_text(second.value, "NEW TEMPLATE").value, 12);
+    EXPECT_FALSE(dos_close_file(second.value).failed);
+    EXPECT_EQ(host_names(), std::set<std::string>{"EXHIBIT.TPL"});
+    EXPECT_EQ(content("EXHIBIT.TPL"), "NEW TEMPLATE");
+
+    put("old.txt", "OLD", 0640);
+    const DosResult emptied = dos_create_file("OLD.TXT", 0);
+    ASSERT_FALSE(emptied.failed);
+    EXPECT_EQ(content("old.txt"), "OLD");  // until the close
+    EXPECT_FALSE(dos_close_file(emptied.value).failed);
+    EXPECT_EQ(host_names(), (std::set<std::string>{"EXHIBIT.TPL", "old.txt"}));
+    EXPECT_EQ(content("old.txt"), "");
+    struct stat status;
+    ASSERT_EQ(stat("old.txt", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// A file larger than the bytes that pile up before the disk is set to write
+// them (written in full 65,520-byte blocks, each its own bytes, and a short
+// last one) takes its name whole, every byte where it was written.
+TEST_P(CreatedFiles, WrittenInManyBlocksTakeTheirNameWhole) {
+    put("exhibit.tpl", "OLD TEMPLATE");
+    constexpr uint16_t block_bytes = 65520;
+    constexpr int blocks = 150;  // over 9 MiB
+    const DosResult created = dos_create_file("EXHIBIT.TPL", 0);
+    ASSERT_FALSE(created.failed);
+    std::string expected;
+    for (int block = 0; block < blocks; ++block) {
+        const std::string text(block + 1 == blocks ? 1000 : block_bytes,
+                               static_cast<char>('A' + block % 26));
+        ASSERT_EQ(write_text(created.value, text).value, text.size()) << block;
+        expected += text;
+    }
+    EXPECT_EQ(content("exhibit.tpl"), "OLD TEMPLATE");  // until the close
+    EXPECT_FALSE(dos_close_file(created.value).failed);
+    EXPECT_EQ(host_names(), std::set<std::string>{"exhibit.tpl"});
+    EXPECT_TRUE(content("exhibit.tpl") == expected);
+}
+
 TEST_P(CreatedFiles, AreGoneWhenTheirNameIsDeletedWhileOpen) {
     put("exhibit.tpl", "OLD TEMPLATE");
     const DosResult created = dos_create_file("EXHIBIT.TPL", 0);
