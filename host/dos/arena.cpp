@@ -154,6 +154,18 @@ bool arena_usable(DosResult* result) {
     return true;
 }
 
+// The same, for a call on the block at `segment`, which must be one.
+bool block_usable(uint16_t segment, DosResult* result) {
+    if (!arena_usable(result)) {
+        return false;
+    }
+    if (!is_block(segment)) {
+        *result = failure(error_bad_block);
+        return false;
+    }
+    return true;
+}
+
 void write_psp(uint16_t psp, uint16_t environment_segment) {
     *at(psp, 0) = 0xCD;  // INT 20h, the old way out
     *at(psp, 1) = 0x20;
@@ -244,11 +256,8 @@ DosResult host_arena_allocate(uint16_t paragraphs, uint16_t* largest) {
 
 DosResult host_arena_release(uint16_t segment) {
     DosResult result;
-    if (!arena_usable(&result)) {
+    if (!block_usable(segment, &result)) {
         return result;
-    }
-    if (!is_block(segment)) {
-        return failure(error_bad_block);
     }
     const uint16_t mcb = static_cast<uint16_t>(segment - 1);
     write_mcb(mcb, signature(mcb), owner_free, block_size(mcb));
@@ -257,11 +266,8 @@ DosResult host_arena_release(uint16_t segment) {
 
 DosResult host_arena_resize(uint16_t segment, uint16_t paragraphs) {
     DosResult result;
-    if (!arena_usable(&result)) {
+    if (!block_usable(segment, &result)) {
         return result;
-    }
-    if (!is_block(segment)) {
-        return failure(error_bad_block);
     }
     const uint16_t mcb = static_cast<uint16_t>(segment - 1);
     // The free block after this one (already joined into one) is taken in
