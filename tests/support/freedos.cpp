@@ -297,8 +297,9 @@ const char* const return_code_lines[] = {
     "SET CMT=0",
     "SET CMU=0",
     "SET CMUL=1 2 3 4 5 6 7 8 9",
-    "FOR %%N IN (1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25) DO IF "
-    "ERRORLEVEL %%N0 SET CMT=%%N",
+    // One batch line, in two pieces.
+    ("FOR %%N IN (1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25) DO IF "
+     "ERRORLEVEL %%N0 SET CMT=%%N"),
     "IF ERRORLEVEL 250 SET CMUL=1 2 3 4 5",
     "FOR %%N IN (%CMUL%) DO IF ERRORLEVEL %CMT%%%N SET CMU=%%N",
 };
