@@ -23,6 +23,7 @@
 
 #include "dos/dos.h"
 #include "support/runner_tools.h"
+#include "support/temporary_folder.h"
 #include "support/test_text.h"
 
 extern char** environ;
@@ -532,19 +533,14 @@ struct StartOutcome {
 // Runs cases (numbered `numbers` in the whole batch) in one qemu start.
 StartOutcome run_start(const std::vector<DosCase>& cases, const std::vector<size_t>& numbers,
                        const FreedosOptions& options) {
-    char root_template[] = "/tmp/certmenu-freedos-XXXXXX";
-    if (mkdtemp(root_template) == nullptr) {
-        throw std::runtime_error("cannot make a temporary folder");
-    }
     Start start;
-    start.root = root_template;
+    start.root = make_temporary_folder("freedos");
     // The folder goes at the end, also when the start fails.
     struct Removal {
         fs::path root;
         ~Removal() {
-            std::error_code ignored;
             if (getenv("CERTMENU_KEEP_FREEDOS") == nullptr) {
-                fs::remove_all(root, ignored);
+                remove_temporary_folder(root);
             }
         }
     } removal{start.root};

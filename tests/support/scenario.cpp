@@ -128,11 +128,7 @@ ScenarioFolder::ScenarioFolder(const std::vector<ScenarioFile>& files) {
 }
 
 ScenarioFolder::~ScenarioFolder() {
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
-        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
-    }
-    fs::remove_all(path_, ignored);
+    remove_temporary_folder(path_);
 }
 
 void ScenarioFolder::add(const std::string& name, const std::string& bytes, bool executable) {
