@@ -44,7 +44,7 @@ void collect_files(const fs::path& folder, const std::string& prefix,
 }
 
 std::string batch_for(const DosboxCase& test_case, size_t number) {
-    const std::string case_folder = dosbox_case_folder(number - 1);
+    const std::string case_folder = dos_case_folder(number - 1);
     const std::string out = "C:\\OUT\\" + two_digits(number);
     std::vector<std::string> lines = {"CLS", "C:", "CD " + case_folder.substr(2)};
     std::vector<std::string> restore;
@@ -143,10 +143,6 @@ bool dosbox_required() {
     // A build without the DOS programs (the sanitizer build) has nothing to
     // run in DOSBox: its DOSBox tests skip even under CI.
     return CERTMENU_DOS_BUILD && ci_is_true();
-}
-
-std::string dosbox_case_folder(size_t index) {
-    return dos_case_folder(index);
 }
 
 bool dosbox_available(bool image) {

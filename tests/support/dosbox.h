@@ -8,7 +8,7 @@
 //   C:\OUT\nn\    case nn's outputs: KEYS.TXT, RC.TXT, SCREEN.DMP, RECORD.LOG
 //   C:\RUN.BAT    the batch that runs every case, then leaves DOSBox
 // In a case's environment entries and commands, $HERE stands for its folder
-// C:\CASEnn (dosbox_case_folder).
+// C:\CASEnn (dos_case_folder in support/runner_tools.h).
 //
 // Each case runs in C:\CASEnn, after CLS and with DOSBox's own environment
 // (PATH=Z:\, COMSPEC=Z:\COMMAND.COM) plus its SET lines, so that the case
@@ -63,10 +63,6 @@ struct DosboxRun {
     std::string log;         // DOSBox's own output, for a failure message
     std::vector<DosboxCaseResult> cases;
 };
-
-// The DOS path of the folder of the case at `index` (from 0) of a run:
-// C:\CASE01 for the first.
-std::string dosbox_case_folder(size_t index);
 
 // Whether dosbox can be started with the programs of the DOS build (and,
 // for image mode, mkfs.fat and mtools are there).

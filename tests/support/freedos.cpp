@@ -306,7 +306,7 @@ const char* const return_code_lines[] = {
 };
 
 std::string batch_for(const DosCase& test_case, size_t number) {
-    const std::string case_folder = freedos_case_folder(number - 1);
+    const std::string case_folder = dos_case_folder(number - 1);
     const std::string out = "C:\\OUT\\" + two_digits(number);
     // The serial line tells the runner which case runs, for its time limit.
     std::vector<std::string> lines = {"ECHO CASE" + two_digits(number) + ">COM1", "CLS",
@@ -710,10 +710,6 @@ void run_share(const std::vector<DosCase>& cases, size_t first, size_t count,
 }
 
 }  // namespace
-
-std::string freedos_case_folder(size_t index) {
-    return dos_case_folder(index);
-}
 
 std::string freedos_missing() {
     if (image_setting().empty()) {

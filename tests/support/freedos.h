@@ -83,10 +83,6 @@ struct FreedosRun {
     std::vector<DosCaseResult> cases;
 };
 
-// The DOS path of the folder of the case at `index` (from 0) of a run:
-// C:\CASE01 for the first.
-std::string freedos_case_folder(size_t index);
-
 // Why the FreeDOS tests cannot run here, or "" when they can: no image
 // given, the image missing, qemu or the disk tools missing, or a build
 // without the DOS programs.
