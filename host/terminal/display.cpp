@@ -126,10 +126,6 @@ void display_start() {
     size_stale = true;
 }
 
-bool display_active() {
-    return display_on;
-}
-
 bool display_too_small() {
     return display_on && terminal_rows > 0 &&
            (terminal_rows < display_least_rows || terminal_columns < display_least_columns);

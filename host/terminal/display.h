@@ -13,7 +13,6 @@ constexpr int display_least_columns = 80;
 void display_set_output(int fd);
 // The display on: the first refresh clears the terminal and draws it all.
 void display_start();
-bool display_active();
 // Brings the terminal up to date with the model now.
 void display_refresh();
 // The model changed: the terminal follows when a refresh is due.
