@@ -30,6 +30,15 @@ void KeyDecoder::push(int byte) {
     }
 }
 
+void KeyDecoder::give_back(const int* bytes, int length, int breaker) {
+    for (int i = 0; i < length; ++i) {
+        push(bytes[i]);
+    }
+    if (!read_failed(breaker)) {
+        held_ = breaker;
+    }
+}
+
 bool KeyDecoder::next(int* key) {
     for (;;) {
         if (first_ < count_) {
@@ -71,10 +80,8 @@ void KeyDecoder::decode_escape() {
     // ESC alone; a byte after it is a key of its own (Alt and a key comes
     // the same way, and cancels the line: better than losing a cancel typed
     // just before a key).
-    push(key_escape);
-    if (!read_failed(byte)) {
-        held_ = byte;
-    }
+    const int escape[] = {key_escape};
+    give_back(escape, 1, byte);
 }
 
 void KeyDecoder::decode_sequence(int introducer) {
@@ -91,12 +98,7 @@ void KeyDecoder::decode_sequence(int introducer) {
                 if (final_byte(letter)) {
                     return;
                 }
-                for (int i = 0; i < length; ++i) {
-                    push(bytes[i]);
-                }
-                if (!read_failed(letter)) {
-                    held_ = letter;
-                }
+                give_back(bytes, length, letter);
                 return;
             }
             if (byte == 'D' && length == 2) {
@@ -112,12 +114,7 @@ void KeyDecoder::decode_sequence(int introducer) {
             continue;
         }
         // Not a sequence after all: what was read comes as typed keys.
-        for (int i = 0; i < length; ++i) {
-            push(bytes[i]);
-        }
-        if (!read_failed(byte)) {
-            held_ = byte;
-        }
+        give_back(bytes, length, byte);
         return;
     }
 }

@@ -39,6 +39,9 @@ class KeyDecoder {
 
   private:
     void push(int byte);
+    // Bytes read that make no key come as typed keys, then the byte that
+    // broke them off (unless the read gave none).
+    void give_back(const int* bytes, int length, int breaker);
     // Reads the rest of a sequence after ESC and its introducer.
     void decode_sequence(int introducer);
     void decode_escape();
