@@ -13,19 +13,10 @@ namespace {
 // The image, the data and the stack, with room to spare.
 constexpr uint16_t kept_paragraphs_after_stack = 0x60;
 
-char* next_word(char** position) {
-    while (**position == ' ') {
-        ++*position;
-    }
-    char* const word = *position;
-    while (**position != 0 && **position != ' ') {
-        ++*position;
-    }
-    if (**position != 0) {
-        *(*position)++ = 0;
-    }
-    return word;
-}
+// The words of the tail, kept off the small stack.
+char source[128];
+char destination[128];
+char keep_text[128];
 
 bool parse_hex(const char* text, uint16_t* value) {
     *value = 0;
@@ -66,22 +57,12 @@ void program_entry() {
     // A .COM owns all memory when it starts: give back what it does not use.
     dos_resize_memory(program_segment(), static_cast<uint16_t>(stack_segment() - program_segment() +
                                                                kept_paragraphs_after_stack));
-    // The words are cut out of a copy of the tail.
-    char tail[128];
-    const char* from = command_tail_text();
-    size_t length = 0;
-    while (length + 1 < sizeof tail && (tail[length] = from[length]) != 0) {
-        ++length;
-    }
-    tail[length] = 0;
-    char* position = tail;
-    const char* source = next_word(&position);
-    const char* destination = next_word(&position);
-    const char* keep_text = next_word(&position);
-    if (*source == 0 || *destination == 0) {
+    const char* tail = command_tail_text();
+    if (!next_word(&tail, source, sizeof source) ||
+        !next_word(&tail, destination, sizeof destination)) {
         dos_terminate(2);
     }
-    if (*keep_text != 0) {
+    if (next_word(&tail, keep_text, sizeof keep_text)) {
         uint16_t keep;
         if (!parse_hex(keep_text, &keep)) {
             dos_terminate(2);

@@ -11,22 +11,15 @@ namespace {
 
 constexpr uint16_t every_entry = attribute_hidden | attribute_system | attribute_directory;
 char pattern[128];
+char path[128];
 FindRecord record;
 
 }  // namespace
 
 void program_entry() {
     const char* tail = command_tail_text();
-    uint16_t length = 0;
-    while (tail[length] != ' ' && tail[length] != 0) {
-        pattern[length] = tail[length];
-        ++length;
-    }
-    const char* path = tail + length;
-    while (*path == ' ') {
-        ++path;
-    }
-    if (!output_open(path, false)) {
+    if (!next_word(&tail, pattern, sizeof pattern) || !next_word(&tail, path, sizeof path) ||
+        !output_open(path, false)) {
         dos_terminate(1);
     }
     dos_set_transfer_address(&record);

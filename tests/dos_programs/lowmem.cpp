@@ -33,25 +33,6 @@ char program_path[path_capacity];
 char empty_tail[] = {0, '\r'};
 Fcb blank_fcb = {0, {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, {' ', ' ', ' '}, {}};
 
-// Copies the next blank-separated word of *text into `out`; false when
-// there is none or it does not fit.
-bool next_word(const char** text, char* out) {
-    const char* position = *text;
-    while (*position == ' ') {
-        ++position;
-    }
-    size_t length = 0;
-    while (*position != 0 && *position != ' ') {
-        if (length + 1 >= path_capacity) {
-            return false;
-        }
-        out[length++] = *position++;
-    }
-    out[length] = 0;
-    *text = position;
-    return length != 0;
-}
-
 uint16_t largest_free_block() {
     uint16_t largest = 0;
     const DosResult all = dos_allocate_memory(all_memory, &largest);
@@ -74,8 +55,9 @@ void program_entry() {
                       static_cast<uint16_t>(stack_segment() - psp + kept_paragraphs_after_stack));
     const char* tail = command_tail_text();
     char count_text[path_capacity];
-    if (!next_word(&tail, log_path) || !next_word(&tail, count_text) ||
-        !next_word(&tail, program_path)) {
+    if (!next_word(&tail, log_path, sizeof log_path) ||
+        !next_word(&tail, count_text, sizeof count_text) ||
+        !next_word(&tail, program_path, sizeof program_path)) {
         fail(2);
     }
     const char* digits = count_text;

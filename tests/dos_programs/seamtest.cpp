@@ -288,16 +288,10 @@ bool starts_with(const char* text, const char* start) {
 
 // STAMP mode: the words after "STAMP " are the file and the log.
 [[noreturn]] void report_stamp(const char* words) {
-    char file[128];
-    size_t length = 0;
-    while (words[length] != 0 && words[length] != ' ' && length + 1 < sizeof file) {
-        file[length] = words[length];
-        ++length;
-    }
-    file[length] = 0;
-    const char* log = words + length;
-    while (*log == ' ') {
-        ++log;
+    static char file[128];
+    static char log[128];
+    if (!next_word(&words, file, sizeof file) || !next_word(&words, log, sizeof log)) {
+        dos_terminate(1);
     }
     const DosResult opened = dos_open_file(file, access_read);
     FileStamp stamp = {0, 0};

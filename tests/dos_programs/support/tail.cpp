@@ -28,3 +28,20 @@ const char* command_tail_text() {
     tail_text[length] = 0;
     return tail_text;
 }
+
+bool next_word(const char** text, char* word, size_t capacity) {
+    const char* position = *text;
+    while (*position == ' ') {
+        ++position;
+    }
+    size_t length = 0;
+    while (*position != 0 && *position != ' ') {
+        if (length + 1 >= capacity) {
+            return false;
+        }
+        word[length++] = *position++;
+    }
+    word[length] = 0;
+    *text = position;
+    return length != 0;
+}
