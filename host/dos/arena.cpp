@@ -215,12 +215,8 @@ uint16_t host_program_block_paragraphs() {
 }
 
 uint16_t host_largest_free_block() {
-    ensure_arena();
-    if (!chain_sound()) {
-        return 0;
-    }
-    join_free_blocks();
-    return largest_free();
+    DosResult unsound;
+    return arena_usable(&unsound) ? largest_free() : 0;
 }
 
 uint8_t* host_far_address(uint16_t segment, uint16_t offset, uint32_t length) {
