@@ -38,10 +38,6 @@ void finish() {
     }
 }
 
-void finish_at_exit() {
-    finish();
-}
-
 void run_ends() {
     display_refresh();
     finish();
@@ -91,7 +87,7 @@ void host_set_terminal_display(bool on) {
     static bool at_exit_set = false;
     if (!at_exit_set) {
         at_exit_set = true;
-        atexit(finish_at_exit);
+        atexit(finish);
     }
     install_terminal_signals(finish);
     host_set_front_end(&front_end);
