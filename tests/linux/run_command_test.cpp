@@ -15,7 +15,7 @@
 #include "launch/launch_fixture.h"
 #include "launch/launch_record.h"
 #include "support/record_log.h"
-#include "support/scenario.h"
+#include "support/runner_tools.h"
 #include "support/test_text.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +36,7 @@ void collect_files(const fs::path& folder, const std::string& prefix, LaunchFile
         if (entry.is_directory()) {
             collect_files(entry.path(), name + "/", files);
         } else {
-            (*files)[name] = read_host_file(entry.path());
+            (*files)[name] = read_file(entry.path());
         }
     }
 }
@@ -65,7 +65,7 @@ std::vector<std::string> set_entries(std::vector<std::string> environment,
 }
 
 TEST_F(RunCommandOnHost, EveryLaunchCase) {
-    const std::string recorder = read_host_file(CERTMENU_HOST_PROGRAMS "/RECORD.COM");
+    const std::string recorder = read_file(CERTMENU_HOST_PROGRAMS "/RECORD.COM");
     ASSERT_FALSE(recorder.empty());
     const std::vector<LaunchCase> rows = launch_cases(host_launch_platform);
     for (size_t number = 0; number < rows.size(); ++number) {
@@ -110,7 +110,7 @@ TEST_F(RunCommandOnHost, EveryLaunchCase) {
             }
             std::vector<LaunchRecord> records;
             std::string error;
-            EXPECT_TRUE(parse_record_log(read_host_file(log), &records, &error)) << error;
+            EXPECT_TRUE(parse_record_log(read_file(log), &records, &error)) << error;
             for (LaunchRecord& record : records) {
                 // A child's environment is the utility's, exactly.
                 EXPECT_EQ(record.environment, environment);

@@ -7,6 +7,7 @@
 
 #include "cases/scenario_table.h"
 #include "support/program_run.h"
+#include "support/runner_tools.h"
 #include "support/test_text.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST_P(HostScenario, LeavesTheFilesAndScreenOfTheTable) {
     ProgramRun run;
     for (size_t i = 0; i < scenario.runs.size(); ++i) {
         if (scenario.runs[i].recorder) {
-            folder.add("RENAME.COM", read_host_file(CERTMENU_HOST_PROGRAMS "/RECORD.COM"), true);
+            folder.add("RENAME.COM", read_file(CERTMENU_HOST_PROGRAMS "/RECORD.COM"), true);
         }
         host_clear_faults();
         if (i + 1 == scenario.runs.size() && scenario.host_fault.has_value()) {
@@ -67,7 +68,7 @@ TEST_P(HostScenario, LeavesTheFilesAndScreenOfTheTable) {
     outcome.cursor = std::make_pair(run.cursor_row, run.cursor_column);
     const std::string log = folder.path() + "/RECORD.LOG";
     if (std::filesystem::exists(log)) {
-        outcome.record_log = read_host_file(log);
+        outcome.record_log = read_file(log);
     }
     expect_outcome(scenario, outcome);
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "support/certmenu_process.h"
-#include "support/scenario.h"
+#include "support/runner_tools.h"
 #include "support/temporary_folder.h"
 #include "support/test_text.h"
 
@@ -225,7 +225,7 @@ std::map<std::string, Entry> entries_of(const std::string& folder) {
         } else if (status.st_size > static_cast<off_t>(copy_under_way_bytes)) {
             entry.size = status.st_size;
         } else {
-            entry.bytes = read_host_file(item.path());
+            entry.bytes = read_file(item.path());
         }
         if (!found.emplace(entry.name, entry).second) {
             found[entry.name + " (a second host name)"] = entry;
@@ -362,7 +362,7 @@ TEST_P(SystemCases, LeaveTheFolderAsTheCaseSays) {
     }
     EXPECT_TRUE(matches) << "expected:\n" << describe(expected) << "found:\n" << describe(found);
     for (const auto& [path, bytes] : test.outside) {
-        EXPECT_EQ(read_host_file(parent.path() + "/" + path), bytes) << path << " was changed";
+        EXPECT_EQ(read_file(parent.path() + "/" + path), bytes) << path << " was changed";
     }
 }
 

@@ -1,6 +1,7 @@
 // Host-side helpers both DOS runners (DOSBox, FreeDOS under qemu) build on:
-// whole files, tools on PATH, the CI switch, and the parts of a case's
-// batch that are the same on either DOS.
+// whole files (which the host and tmux runners read too), tools on PATH,
+// the CI switch, and the parts of a case's batch that are the same on
+// either DOS.
 #pragma once
 
 #include <stddef.h>

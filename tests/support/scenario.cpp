@@ -7,13 +7,13 @@
 #include <time.h>
 
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 
 #include "dos/dos.h"
 #include "support/record_log.h"
+#include "support/runner_tools.h"
 #include "support/screen_texts.h"
 #include "support/temporary_folder.h"
 #include "support/test_text.h"
@@ -36,21 +36,13 @@ time_t start_stamp(size_t index) {
     return mktime(&moment) + static_cast<time_t>(index) * 3600;
 }
 
-void write_host_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
-
 void collect(const fs::path& folder, const std::string& prefix,
              std::map<std::string, std::string>* files, std::vector<std::string>* clashes) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = prefix + upper_case(entry.path().filename().string());
         if (entry.is_directory()) {
             collect(entry.path(), name + "/", files, clashes);
-        } else if (!files->emplace(name, read_host_file(entry.path())).second) {
+        } else if (!files->emplace(name, read_file(entry.path())).second) {
             clashes->push_back(name);
         }
     }
@@ -114,7 +106,7 @@ ScenarioFolder::ScenarioFolder(const std::vector<ScenarioFile>& files) {
     for (size_t i = 0; i < files.size(); ++i) {
         const fs::path file = fs::path(path_) / files[i].path;
         fs::create_directories(file.parent_path());
-        write_host_file(file, files[i].bytes);
+        write_file(file, files[i].bytes);
         const timespec stamps[2] = {{start_stamp(i), 0}, {start_stamp(i), 0}};
         utimensat(AT_FDCWD, file.c_str(), stamps, 0);
         if ((files[i].attributes & (attribute_hidden | attribute_system)) != 0 &&
@@ -133,17 +125,10 @@ ScenarioFolder::~ScenarioFolder() {
 
 void ScenarioFolder::add(const std::string& name, const std::string& bytes, bool executable) {
     const fs::path file = fs::path(path_) / name;
-    write_host_file(file, bytes);
+    write_file(file, bytes);
     if (executable) {
         chmod(file.c_str(), 0755);
     }
-}
-
-std::string read_host_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 std::map<std::string, std::string> read_case_files(const std::string& folder,
@@ -226,7 +211,7 @@ constexpr char low_memory_log[] = "LOWMEM.LOG";
 
 int least_dos_block_paragraphs() {
     static const int least = [] {
-        const std::string map = read_host_file(CERTMENU_DOS_DIR "/CERTMENU.COM.map");
+        const std::string map = read_file(CERTMENU_DOS_DIR "/CERTMENU.COM.map");
         const size_t symbol = map.find("__least_block_paragraphs");
         const size_t value = map.rfind("0x", symbol);
         if (symbol == std::string::npos || value == std::string::npos) {

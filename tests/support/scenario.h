@@ -111,8 +111,6 @@ class ScenarioFolder {
     std::string path_;
 };
 
-std::string read_host_file(const std::string& path);
-
 // The files of a host folder, subfolders included, by upper-case path;
 // host names that fold to one DOS name go to `clashes`.
 std::map<std::string, std::string> read_case_files(const std::string& folder,

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "cases/scenario_table.h"
+#include "support/runner_tools.h"
 #include "support/tmux.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST_P(TerminalScenario, ScreenAndFilesAsAUserSeesThem) {
     ScenarioOutcome outcome;
     for (const ScenarioRun& run : scenario.runs) {
         if (run.recorder) {
-            folder.add("RENAME.COM", read_host_file(CERTMENU_HOST_PROGRAMS "/RECORD.COM"), true);
+            folder.add("RENAME.COM", read_file(CERTMENU_HOST_PROGRAMS "/RECORD.COM"), true);
         }
         unlink(code_file.c_str());
         // COMSPEC left to the program's default: the stand-in interpreter.
@@ -56,9 +57,8 @@ TEST_P(TerminalScenario, ScreenAndFilesAsAUserSeesThem) {
         for (const std::string& line : key_lines(run.keys)) {
             session.type(line);
         }
-        session.wait_for(
-            [&](const TmuxSession::Screen&) { return !read_host_file(code_file).empty(); });
-        const std::string code = read_host_file(code_file);
+        session.wait_for([&](const TmuxSession::Screen&) { return !read_file(code_file).empty(); });
+        const std::string code = read_file(code_file);
         ASSERT_FALSE(code.empty()) << "the program did not end" << session.shown();
         outcome.return_codes.push_back(std::stoi(code));
     }
@@ -73,7 +73,7 @@ TEST_P(TerminalScenario, ScreenAndFilesAsAUserSeesThem) {
     outcome.files = read_case_files(folder.path(), &outcome.name_clashes);
     const std::string log = folder.path() + "/RECORD.LOG";
     if (std::filesystem::exists(log)) {
-        outcome.record_log = read_host_file(log);
+        outcome.record_log = read_file(log);
     }
     expect_outcome(scenario, outcome);
 }

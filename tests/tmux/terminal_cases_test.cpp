@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "support/scenario.h"
+#include "support/runner_tools.h"
 #include "support/screen_texts.h"
 #include "support/temporary_folder.h"
 #include "support/tmux.h"
@@ -33,7 +33,7 @@ using Files = std::map<std::string, std::string>;  // name: bytes
 Files folder_files(const std::string& folder) {
     Files files;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        files[entry.path().filename().string()] = read_host_file(entry.path().string());
+        files[entry.path().filename().string()] = read_file(entry.path().string());
     }
     return files;
 }
@@ -123,13 +123,13 @@ class TerminalCases : public ::testing::Test {
     // Waits until the run's line has ended; its exit code, "" if it did not.
     std::string wait_for_end(TmuxSession& session) const {
         session.wait_for(
-            [&](const TmuxSession::Screen&) { return !read_host_file(record("after")).empty(); });
-        return read_host_file(record("rc"));
+            [&](const TmuxSession::Screen&) { return !read_file(record("after")).empty(); });
+        return read_file(record("rc"));
     }
 
     void expect_terminal_as_before() const {
-        ASSERT_FALSE(read_host_file(record("after")).empty());
-        EXPECT_EQ(read_host_file(record("after")), read_host_file(record("before")));
+        ASSERT_FALSE(read_file(record("after")).empty());
+        EXPECT_EQ(read_file(record("after")), read_file(record("before")));
     }
 
     // One case each, in fresh folders.
@@ -160,10 +160,10 @@ void TerminalCases::run_hung_child(const HungChild& test) {
     session.type("2");
     if (test.script) {
         session.wait_for(
-            [&](const TmuxSession::Screen&) { return !read_host_file(record("during")).empty(); });
+            [&](const TmuxSession::Screen&) { return !read_file(record("during")).empty(); });
         // The child has the terminal as it was before the run.
-        ASSERT_FALSE(read_host_file(record("during")).empty()) << session.shown();
-        EXPECT_EQ(read_host_file(record("during")), read_host_file(record("before")));
+        ASSERT_FALSE(read_file(record("during")).empty()) << session.shown();
+        EXPECT_EQ(read_file(record("during")), read_file(record("before")));
     } else {
         session.wait_for(
             [&](const TmuxSession::Screen& screen) { return shows(screen, test.shown); });
@@ -327,7 +327,7 @@ TEST_F(TerminalCases, PipedOutputShowsTheMenuOnTheTerminal) {
         << session.shown();
     EXPECT_TRUE(session.wait_for_text(19, 4, expected_closing_line)) << session.shown();
     EXPECT_TRUE(session.wait_for_text(20, 0, "$ ")) << session.shown();
-    const std::string log = read_host_file(record("log"));
+    const std::string log = read_file(record("log"));
     EXPECT_EQ(log.substr(0, 10), std::string(9, '\n') + " ");
     EXPECT_NE(log.find(std::string("    ") + expected_ready_lines[2][0] + "\n"), std::string::npos)
         << log;
@@ -353,7 +353,7 @@ TEST_F(TerminalCases, StopAndContinue) {
     ASSERT_TRUE(shows(session.capture(), "Stopped")) << session.shown();
     session.type("stty -g > " + record("stopped") + "; clear");
     ASSERT_TRUE(session.wait_for_text(0, 0, "$ ")) << session.shown();
-    EXPECT_EQ(read_host_file(record("stopped")), read_host_file(record("before")));
+    EXPECT_EQ(read_file(record("stopped")), read_file(record("before")));
 
     session.type("fg");
     EXPECT_TRUE(session.wait_for_text(4, 4, expected_menu_lines[0].text)) << session.shown();
