@@ -100,16 +100,7 @@ bool cached_find_entry(const std::string& folder, const std::string& canonical,
 }
 
 bool is_device_name(const std::string& component, const char* device) {
-    const std::string base = component.substr(0, component.find('.'));
-    if (base.size() != strlen(device)) {
-        return false;
-    }
-    for (size_t i = 0; i < base.size(); ++i) {
-        if (dos_fold(base[i]) != device[i]) {
-            return false;
-        }
-    }
-    return true;
+    return folds_to(component.substr(0, component.find('.')), device);
 }
 
 }  // namespace
