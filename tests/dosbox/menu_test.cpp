@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 #include "support/dosbox.h"
 #include "support/program_run.h"
+#include "support/runner_tools.h"
 #include "support/temporary_folder.h"
 #include "support/test_text.h"
 
@@ -30,8 +30,7 @@ std::map<std::string, std::string> upper_case_names(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = upper_case(entry.path().filename().string());
-        std::ifstream in(entry.path(), std::ios::binary);
-        files[name].assign(std::istreambuf_iterator<char>(in), {});
+        files[name] = read_file(entry.path());
     }
     return files;
 }

@@ -5,22 +5,14 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/runner_tools.h"
 #include "support/screen_texts.h"
 #include "support/temporary_folder.h"
 #include "support/tmux.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 bool file_ready(const std::string& path) {
     return !read_file(path).empty();
