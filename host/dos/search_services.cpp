@@ -84,15 +84,15 @@ bool shown(const std::string& path, const struct stat& status, uint16_t attribut
 bool return_entry(FindRecord* record, const HostSearch& search, uint32_t position) {
     for (; position < search.entries.size(); ++position) {
         const DosEntry& entry = search.entries[position];
+        const std::string path = host_join(search.folder, entry.host_name);
         struct stat status;
-        if (stat(host_join(search.folder, entry.host_name).c_str(), &status) != 0) {
+        if (stat(path.c_str(), &status) != 0) {
             continue;
         }
         const bool directory = S_ISDIR(status.st_mode);
-        record->attribute = static_cast<uint8_t>(
-            (directory ? attribute_directory
-                       : hidden_system_marks(host_join(search.folder, entry.host_name))) |
-            ((status.st_mode & S_IWUSR) == 0 ? attribute_read_only : 0));
+        record->attribute =
+            static_cast<uint8_t>((directory ? attribute_directory : hidden_system_marks(path)) |
+                                 ((status.st_mode & S_IWUSR) == 0 ? attribute_read_only : 0));
         const FileStamp stamp = host_pack_stamp(status.st_mtime);
         record->time = stamp.time;
         record->date = stamp.date;
