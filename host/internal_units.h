@@ -7,8 +7,8 @@
 
 #include "host/dos/environment_block.h"
 #include "host/dos/far_memory.h"
-#include "host/dos/replacement_file.h"
 #include "host/dos/stamp_packing.h"
+#include "host/file_safety/replacement_file.h"
 #include "host/terminal/code_page.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/screen_text.h"

@@ -10,6 +10,7 @@
 #include "host/command/command_line.h"
 #include "host/dos/child_interface.h"
 #include "host/dos/controls.h"
+#include "host/file_safety/directory_lock.h"
 #include "host/terminal/terminal.h"
 
 extern char** environ;

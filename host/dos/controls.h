@@ -35,13 +35,6 @@ void host_set_environment(const std::vector<std::string>& entries);
 // stays as it was set.
 void host_reset_files();
 
-// One run at a time in the current directory: waits, saying so on standard
-// error, while another process holds it, then holds it until this process
-// ends, however it ends. The hidden files that runs ended by force left
-// there (replacement_file.h) are removed then. Where the file system has no
-// locks the run goes on unlocked.
-void host_lock_current_directory();
-
 // Drive Z:'s COMMAND.COM, when its folder holds none, is the host program
 // `executable` itself, which runs as the stand-in interpreter when it is
 // started with a child's arguments (child_interface.h). Only load and

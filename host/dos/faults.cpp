@@ -27,6 +27,14 @@ void host_clear_faults() {
     }
 }
 
+std::optional<DosResult> host_planned_failure(HostCall call) {
+    uint16_t code;
+    if (host_fault_due(call, &code)) {
+        return DosResult{true, code};
+    }
+    return std::nullopt;
+}
+
 bool host_fault_due(HostCall call, uint16_t* code) {
     const int count = ++call_counts[static_cast<int>(call)];
     for (const PlannedFault& fault : planned) {

@@ -1,27 +1,9 @@
 // file_services of src/dos/dos.h: create, open, close, read, write and
 // delete (3Ch to 41h) over host files, through the handle table; CON and NUL
 // open as devices. Data moves between a file and the arena block at
-// segment:0.
-//
-// DOS has no links, and this DOS never writes through one:
-// - Create writes a new file apart from its name and puts it in place of the
-//   name at close (replacement_file.h): a name that was a symbolic link or
-//   one of several hard links becomes a plain file of its own, and however
-//   the process ends, the name leads to the old file or to the whole new
-//   one, never to part of it. Until the close the name shows what it showed
-//   before (the old file, or none; an empty file this run made there goes
-//   at once) to searches, opens and other programs; the program's own
-//   sequence never looks there in between. A delete of the name meanwhile
-//   drops the new file and removes the old one, as DOS's delete of the name
-//   leaves no file; a second create of the name drops the first one's file.
-//   On a full disk the old file is removed to make room, as DOS's create has
-//   freed its space already. Only in a folder this user may not add files to
-//   is a plain file cut and written in place, as before.
-// - A file opened by a name that is a link is read where the link leads; the
-//   first change through the handle (a write, a cut, a date and time set)
-//   first gives the name a private copy of the file (private_copy.h), which
-//   takes the change. Reads through links are left as they are.
-// - Delete of a link removes the link.
+// segment:0. A created file is written apart and takes its name at close
+// (host/file_safety/replacement_file.h); a file opened through a link gets
+// a private copy at its first change (host/file_safety/private_copy.h).
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,7 +15,8 @@
 #include "handle_table.h"
 #include "host/dos/controls.h"
 #include "host/dos_names/dos_errors.h"
-#include "replacement_file.h"
+#include "host/file_safety/replacement_file.h"
+#include "host/file_safety/write_all.h"
 #include "screen_model.h"
 
 namespace {
@@ -67,19 +50,11 @@ bool read_only(const struct stat& status) {
     return (status.st_mode & S_IWUSR) == 0;
 }
 
-// The name is a symbolic link or one of several hard links.
-bool is_link(const std::string& host_path) {
-    struct stat status;
-    return lstat(host_path.c_str(), &status) == 0 &&
-           (S_ISLNK(status.st_mode) || status.st_nlink > 1);
-}
-
 }  // namespace
 
 DosResult dos_create_file(const char* path, uint16_t attributes) {
-    uint16_t code;
-    if (host_fault_due(HostCall::Create, &code)) {
-        return {true, code};
+    if (const auto failure = host_planned_failure(HostCall::Create)) {
+        return *failure;
     }
     HostTarget target;
     if (const uint16_t error = host_target(path, &target)) {
@@ -100,20 +75,13 @@ DosResult dos_create_file(const char* path, uint16_t attributes) {
     if (target.exists && (!S_ISREG(target.status.st_mode) || read_only(target.status))) {
         return {true, host_error::access_denied};
     }
-    const bool plain_file = target.exists && !is_link(target.host_path);
     ReplacementFile replacement;
-    int descriptor = replacement_open(target.location.folder, target.host_path, &replacement);
-    const bool replacing = descriptor >= 0;
-    if (!replacing && plain_file && (errno == EACCES || errno == EPERM)) {
-        // A folder this user may not add files to: the plain file is cut to
-        // nothing and written in place.
-        descriptor = open(target.host_path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
-    }
+    bool replacing = false;
+    const int descriptor =
+        replacement_create(target.location.folder, target.host_path,
+                           target.exists ? &target.status : nullptr, &replacement, &replacing);
     if (descriptor < 0) {
         return {true, error_of_errno(errno)};
-    }
-    if (replacing && plain_file) {
-        fchmod(descriptor, target.status.st_mode & 07777);  // the mode of the file it replaces
     }
     struct stat status;
     if ((attributes & attribute_read_only) != 0 && fstat(descriptor, &status) == 0) {
@@ -136,9 +104,8 @@ DosResult dos_create_file(const char* path, uint16_t attributes) {
 }
 
 DosResult dos_open_file(const char* path, uint8_t access) {
-    uint16_t code;
-    if (host_fault_due(HostCall::Open, &code)) {
-        return {true, code};
+    if (const auto failure = host_planned_failure(HostCall::Open)) {
+        return *failure;
     }
     HostTarget target;
     if (const uint16_t error = host_target(path, &target)) {
@@ -163,7 +130,7 @@ DosResult dos_open_file(const char* path, uint8_t access) {
         return {true, host_error::access_denied};
     }
     // Through a link the file is only read until the first change.
-    const bool through_link = is_link(target.host_path);
+    const bool through_link = name_is_link(target.host_path);
     const int flags = through_link           ? O_RDONLY
                       : readable && writable ? O_RDWR
                       : writable             ? O_WRONLY
@@ -183,9 +150,8 @@ DosResult dos_open_file(const char* path, uint8_t access) {
 }
 
 DosResult dos_close_file(uint16_t handle) {
-    uint16_t code;
-    if (host_fault_due(HostCall::Close, &code)) {
-        return {true, code};
+    if (const auto failure = host_planned_failure(HostCall::Close)) {
+        return *failure;
     }
     HostHandle* open = host_handle(handle);
     if (open == nullptr) {
@@ -196,9 +162,8 @@ DosResult dos_close_file(uint16_t handle) {
 }
 
 DosResult dos_read_file(uint16_t handle, uint16_t segment, uint16_t count) {
-    uint16_t code;
-    if (host_fault_due(HostCall::Read, &code)) {
-        return {true, code};
+    if (const auto failure = host_planned_failure(HostCall::Read)) {
+        return *failure;
     }
     const HostHandle* open = host_handle(handle);
     if (open == nullptr) {
@@ -279,37 +244,25 @@ DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
     if (open->kind == HandleKind::Null) {
         return {false, count};
     }
-    uint16_t done = 0;
-    while (done < count) {
-        const ssize_t put = write(open->descriptor, buffer + done, count - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put < 0 && errno == ENOSPC && open->replacing &&
-            replacement_free_old(&open->replacement)) {
-            continue;  // the old file's space, which DOS's create has freed
-        }
-        if (put < 0 && errno == ENOSPC) {
-            break;  // a full disk: DOS reports the bytes stored, no failure
-        }
-        if (put <= 0) {
-            if (done == 0) {
-                return {true, host_error::access_denied};
-            }
-            break;
-        }
-        done = static_cast<uint16_t>(done + put);
+    size_t done = write_all(open->descriptor, buffer, count);
+    while (done < count && errno == ENOSPC && open->replacing &&
+           replacement_free_old(&open->replacement)) {
+        // The old file's space, which DOS's create has freed.
+        done += write_all(open->descriptor, buffer + done, count - done);
     }
+    if (done == 0 && errno != ENOSPC) {
+        return {true, host_error::access_denied};
+    }
+    // A full disk or a later failure: DOS reports the bytes stored.
     if (open->replacing && done > 0) {
         replacement_wrote(open->descriptor, &open->replacement, done);
     }
-    return {false, done};
+    return {false, static_cast<uint16_t>(done)};
 }
 
 DosResult dos_delete_file(const char* path) {
-    uint16_t code;
-    if (host_fault_due(HostCall::Delete, &code)) {
-        return {true, code};
+    if (const auto failure = host_planned_failure(HostCall::Delete)) {
+        return *failure;
     }
     HostTarget target;
     if (const uint16_t error = host_target(path, &target)) {
@@ -338,7 +291,7 @@ DosResult dos_delete_file(const char* path) {
     if (!S_ISREG(target.status.st_mode) || read_only(target.status)) {
         return {true, host_error::access_denied};
     }
-    // A link goes, never what it leads to.
+    // DOS has no links: a link goes, never what it leads to.
     if (unlink(target.host_path.c_str()) != 0) {
         return {true, error_of_errno(errno)};
     }

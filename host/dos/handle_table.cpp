@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "private_copy.h"
+#include "host/file_safety/private_copy.h"
 #include "reset_parts.h"
 
 namespace {

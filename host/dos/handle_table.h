@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "replacement_file.h"
+#include "host/file_safety/replacement_file.h"
 
 enum class HandleKind { Closed, Console, Null, File };
 

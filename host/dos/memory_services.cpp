@@ -17,17 +17,15 @@ DosResult dos_allocate_memory(uint16_t paragraphs, uint16_t* largest) {
 }
 
 DosResult dos_release_memory(uint16_t segment) {
-    uint16_t code;
-    if (host_fault_due(HostCall::Release, &code)) {
-        return {true, code};
+    if (const auto failure = host_planned_failure(HostCall::Release)) {
+        return *failure;
     }
     return host_arena_release(segment);
 }
 
 DosResult dos_resize_memory(uint16_t segment, uint16_t paragraphs) {
-    uint16_t code;
-    if (host_fault_due(HostCall::Resize, &code)) {
-        return {true, code};
+    if (const auto failure = host_planned_failure(HostCall::Resize)) {
+        return *failure;
     }
     return host_arena_resize(segment, paragraphs);
 }

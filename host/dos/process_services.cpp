@@ -119,9 +119,8 @@ DosResult launch_program(const char* path, LaunchBlock* block) {
     HostLaunch launch{path, 0, "", "", ""};
     const bool block_readable = read_block(*block, &launch);
     launches.push_back(launch);
-    uint16_t code;
-    if (host_fault_due(HostCall::Launch, &code)) {
-        return {true, code};
+    if (const auto failure = host_planned_failure(HostCall::Launch)) {
+        return *failure;
     }
     if (!block_readable) {
         return {true, host_error::invalid_memory_block};

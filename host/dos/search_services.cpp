@@ -129,9 +129,8 @@ FindRecord* dos_get_transfer_address() {
 }
 
 DosResult dos_find_first(const char* pattern, uint16_t attributes) {
-    uint16_t code;
-    if (host_fault_due(HostCall::FindFirst, &code)) {
-        return {true, code};
+    if (const auto failure = host_planned_failure(HostCall::FindFirst)) {
+        return *failure;
     }
     DosLocation location;
     if (const uint16_t error = dos_locate(pattern, host_drives(), &location)) {
@@ -177,9 +176,8 @@ DosResult dos_find_first(const char* pattern, uint16_t attributes) {
 }
 
 DosResult dos_find_next() {
-    uint16_t code;
-    if (host_fault_due(HostCall::FindNext, &code)) {
-        return {true, code};
+    if (const auto failure = host_planned_failure(HostCall::FindNext)) {
+        return *failure;
     }
     FindRecord* record = transfer_address;
     if (memcmp(record->reserved + reserved_marker, marker, sizeof marker) != 0) {

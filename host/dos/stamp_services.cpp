@@ -11,9 +11,8 @@
 #include "stamp_packing.h"
 
 DosResult dos_get_file_stamp(uint16_t handle, FileStamp* stamp) {
-    uint16_t code;
-    if (host_fault_due(HostCall::GetStamp, &code)) {
-        return {true, code};
+    if (const auto failure = host_planned_failure(HostCall::GetStamp)) {
+        return *failure;
     }
     const HostHandle* open = host_handle(handle);
     if (open == nullptr) {
@@ -33,9 +32,8 @@ DosResult dos_get_file_stamp(uint16_t handle, FileStamp* stamp) {
 }
 
 DosResult dos_set_file_stamp(uint16_t handle, FileStamp stamp) {
-    uint16_t code;
-    if (host_fault_due(HostCall::SetStamp, &code)) {
-        return {true, code};
+    if (const auto failure = host_planned_failure(HostCall::SetStamp)) {
+        return *failure;
     }
     HostHandle* open = host_handle(handle);
     if (open == nullptr) {

@@ -10,6 +10,7 @@
 
 #include "code_page.h"
 #include "host/dos/controls.h"
+#include "host/file_safety/write_all.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ timespec last_refresh{};
 // The terminal's size as last measured; 0 when it cannot be asked.
 int terminal_rows = 0, terminal_columns = 0;
 bool message_shown = false;
-
-void write_all(const char* data, size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(output_fd, data, length);
-        if (written <= 0) {
-            return;  // a closed or broken terminal: nothing more to show
-        }
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
-}
 
 // Writes ESC [ row ; column H for 0-based positions into `out`, which must
 // hold 12 bytes; returns the length. No library call, so that a signal
@@ -108,7 +98,7 @@ void show_size_message() {
         append_cursor(row++, 0, out);
         out += line;
     }
-    write_all(out.data(), out.size());
+    write_all(output_fd, out.data(), out.size());
     message_shown = true;
 }
 
@@ -208,7 +198,7 @@ void display_refresh() {
     append_cursor(row, column, out);
     shown_row = row;
     shown_column = column;
-    write_all(out.data(), out.size());
+    write_all(output_fd, out.data(), out.size());
 }
 
 void display_changed() {
@@ -220,7 +210,7 @@ void display_changed() {
 void display_wipe() {
     if (display_started) {
         const char wipe[] = "\x1b[H\x1b[2J\x1b[?7h";
-        write_all(wipe, sizeof wipe - 1);
+        write_all(output_fd, wipe, sizeof wipe - 1);
         display_started = false;
     }
 }
@@ -243,7 +233,7 @@ void display_leave(bool end) {
                 out[length++] = c;
             }
         }
-        write_all(out, length);
+        write_all(output_fd, out, length);
         display_started = false;
     }
     if (end) {

@@ -1,8 +1,7 @@
 // The screen model as plain text (screen_text.h).
 #include "screen_text.h"
 
-#include <errno.h>
-#include <unistd.h>
+#include "host/file_safety/write_all.h"
 
 namespace {
 
@@ -34,15 +33,5 @@ size_t format_screen_text(const ScreenModel& screen, char* out) {
 void write_screen_text(int fd) {
     static char text[screen_text_capacity];
     const size_t length = format_screen_text(host_screen(), text);
-    size_t written = 0;
-    while (written < length) {
-        const ssize_t done = write(fd, text + written, length - written);
-        if (done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (done <= 0) {
-            return;
-        }
-        written += static_cast<size_t>(done);
-    }
+    write_all(fd, text, length);
 }

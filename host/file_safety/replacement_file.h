@@ -2,7 +2,14 @@
 // name and put in place of it whole when its handle is closed
 // (replacement_file.cpp). So the name never leads to part of a file, even
 // after a signal, a kill or a power cut, and a name that was a link is
-// replaced by a file of its own, never written through.
+// replaced by a file of its own, never written through (DOS has no links).
+//
+// Until the close the name shows what it showed before (the old file, or
+// none; an empty file this run made there goes at once) to searches, opens
+// and other programs. A delete of the name meanwhile drops the new file and
+// removes the old one, as DOS's delete of the name leaves no file; a second
+// create of the name drops the first one's file. On a full disk the old
+// file is removed to make room, as DOS's create has freed its space already.
 //
 // The file is unnamed while it is written (O_TMPFILE), so that however the
 // process ends it leaves nothing behind. Where the file system has no
@@ -13,6 +20,7 @@
 // files of ended processes are taken for stale ones.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -29,6 +37,18 @@ struct ReplacementFile {
     bool written = false;        // a write or a cut went to the file
     size_t unstarted_bytes = 0;  // written since the disk was last set to work
 };
+
+// The new file that create writes for the name `host_path` in `folder`,
+// whose entry is `existing` (nullptr when there is none): a replacement
+// (replacement_open) with the mode of the plain file it replaces. Only in a
+// folder this user may not add files to is a plain file cut and written in
+// place (*replacing false then). Returns its descriptor, or -1 with errno
+// set.
+int replacement_create(const std::string& folder, const std::string& host_path,
+                       const struct stat* existing, ReplacementFile* file, bool* replacing);
+
+// The name is a symbolic link or one of several hard links.
+bool name_is_link(const std::string& host_path);
 
 // Opens a new empty file for `host_path` in `folder`, for reading and
 // writing. Returns its descriptor, or -1 with errno set. An empty file that

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "replacement_file.h"
+#include "write_all.h"
 
 namespace {
 
@@ -24,15 +25,8 @@ bool copy_data(int from, int to) {
         if (got <= 0) {
             return got == 0;
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = write(to, chunk + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR) {
-                continue;
-            }
-            if (put <= 0) {
-                return false;
-            }
-            done += put;
+        if (write_all(to, chunk, static_cast<size_t>(got)) != static_cast<size_t>(got)) {
+            return false;
         }
         offset += got;
     }

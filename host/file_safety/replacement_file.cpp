@@ -200,6 +200,28 @@ void replacement_discard(ReplacementFile* file) {
     file->old_file = false;
 }
 
+int replacement_create(const std::string& folder, const std::string& host_path,
+                       const struct stat* existing, ReplacementFile* file, bool* replacing) {
+    const bool plain_file = existing != nullptr && !name_is_link(host_path);
+    int descriptor = replacement_open(folder, host_path, file);
+    *replacing = descriptor >= 0;
+    if (!*replacing && plain_file && (errno == EACCES || errno == EPERM)) {
+        // A folder this user may not add files to: the plain file is cut to
+        // nothing and written in place.
+        descriptor = open(host_path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+    }
+    if (descriptor >= 0 && *replacing && plain_file) {
+        fchmod(descriptor, existing->st_mode & 07777);  // the mode of the file it replaces
+    }
+    return descriptor;
+}
+
+bool name_is_link(const std::string& host_path) {
+    struct stat status;
+    return lstat(host_path.c_str(), &status) == 0 &&
+           (S_ISLNK(status.st_mode) || status.st_nlink > 1);
+}
+
 bool replacement_free_old(ReplacementFile* file) {
     struct stat old;
     if (!file->old_file || lstat(file->host_path.c_str(), &old) != 0 ||

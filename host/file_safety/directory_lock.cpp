@@ -1,4 +1,4 @@
-// One run at a time in a directory (controls.h, host_lock_current_directory):
+// One run at a time in a directory (directory_lock.h):
 // an exclusive flock on the current directory, held by an open descriptor
 // for the life of the process, so that the kernel lets it go however the
 // process ends (a crashed or killed run never leaves it held).
@@ -10,27 +10,15 @@
 
 #include <string>
 
-#include "host/dos/controls.h"
+#include "directory_lock.h"
 #include "replacement_file.h"
+#include "write_all.h"
 
 namespace {
 
 constexpr char waiting_line[] = "Waiting for another CERTMENU in this directory to end...\n";
 
 int held_directory = -1;
-
-void say_waiting() {
-    const char* text = waiting_line;
-    size_t left = sizeof waiting_line - 1;
-    while (left > 0) {
-        const ssize_t written = write(STDERR_FILENO, text, left);
-        if (written <= 0) {
-            return;
-        }
-        text += written;
-        left -= static_cast<size_t>(written);
-    }
-}
 
 int lock_retrying(int descriptor, int operation) {
     int result;
@@ -55,7 +43,7 @@ void host_lock_current_directory() {
             close(descriptor);  // no locks on this file system: run unlocked
             return;
         }
-        say_waiting();
+        write_all(STDERR_FILENO, waiting_line, sizeof waiting_line - 1);
         if (lock_retrying(descriptor, LOCK_EX) != 0) {
             close(descriptor);
             return;
