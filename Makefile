@@ -60,7 +60,7 @@ test: packages build
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@$(BUILD)/tests/bench/copy_bench
-	@echo "CERTMENU.COM: $$(stat -c %s $(BUILD)/dos/CERTMENU.COM) bytes (target at most 7168)"
+	@cat $(BUILD)/dos/CERTMENU.COM.size
 	@$(BUILD)/tests/bench/dos_memory_bench
 	@tests/bench/entry_run_bench.sh $(BUILD)
 

@@ -3,6 +3,9 @@
 # at offset 100h, from which objcopy makes the flat .COM.
 set(dos_output_dir ${CMAKE_BINARY_DIR}/dos)
 set(dos_linker_script ${CMAKE_SOURCE_DIR}/src/dos/real/com.ld)
+# The most bytes a .COM may have: com.ld refuses a bigger image, and each
+# link prints its size against it (build/dos/<NAME>.size, for `make bench`).
+set(dos_size_target 7168)
 # For a small image: -mregparm=3 passes the first three arguments in
 # registers (all DOS objects use it, memcpy and friends included), the frame
 # pointer is omitted, the stack and data keep only the alignment the ABI
@@ -10,8 +13,10 @@ set(dos_linker_script ${CMAKE_SOURCE_DIR}/src/dos/real/com.ld)
 # plain code too, for the object check).
 # g++ writes 32-bit code (-m32) that src/dos/real/code16.s, assembled ahead
 # of it, turns into 16-bit code: what -m16 does, but with 16-bit near calls
-# and returns (see that file). -mrtd makes a function that takes arguments on
-# the stack end in "ret N", which the link refuses (cmake/check_image.cmake).
+# and returns (see that file). The link checks what that requires
+# (cmake/check_objects.cmake, cmake/check_image.cmake): -mrtd makes a
+# function that takes arguments on the stack end in "ret N", and a VLA,
+# whose frame pointer leave would restore, does not compile (-Werror=vla).
 # -Oz and the tuning for partial-register stalls choose shorter forms (16-bit
 # moves, which need no operand-size prefix in 16-bit code); ESI and EDI are
 # left to callers to save, which saves more pushes and pops than it costs.
@@ -22,7 +27,25 @@ set(dos_flags -m32 -Wa,${CMAKE_SOURCE_DIR}/src/dos/real/code16.s -mrtd
               -nostdlib -nostdinc -nostdinc++ -isystem ${compiler_include}
               -fno-threadsafe-statics -freg-struct-return -fno-builtin
               -ffunction-sections -fdata-sections -mregparm=3 -fomit-frame-pointer
-              -mpreferred-stack-boundary=2 -malign-data=abi -flto -ffat-lto-objects)
+              -mpreferred-stack-boundary=2 -malign-data=abi -flto -ffat-lto-objects
+              -Werror=vla)
+# The link of every .COM, before its map, output and objects.
+set(dos_link_options ${warning_flags} ${dos_flags} -nostartfiles -static
+                     -Wl,-T,${dos_linker_script} -Wl,--defsym=__image_size_target=${dos_size_target}
+                     -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--build-id=none)
+
+# dos_flags_only(): in the calling directory, the DOS objects get the DOS
+# flags and nothing else. CMake puts CMAKE_CXX_FLAGS and those of the build
+# type (RelWithDebInfo's -O2 -g -DNDEBUG) ahead of a target's own options,
+# and reads them per directory, so each directory with DOS objects clears
+# them for itself.
+macro(dos_flags_only)
+  set(CMAKE_CXX_FLAGS "")
+  foreach(config Debug Release RelWithDebInfo MinSizeRel ${CMAKE_BUILD_TYPE} ${CMAKE_CONFIGURATION_TYPES})
+    string(TOUPPER ${config} config)
+    set(CMAKE_CXX_FLAGS_${config} "")
+  endforeach()
+endmacro()
 
 # The core without src/setup (for test programs with their own
 # program_entry), and src/setup alone.
@@ -32,7 +55,8 @@ set(dos_setup_sources ${core_sources})
 list(FILTER dos_setup_sources INCLUDE REGEX "/src/setup/")
 file(GLOB dos_real_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/dos/real/*.cpp)
 
-# add_dos_objects(TARGET SOURCES...): an object library compiled for DOS.
+# add_dos_objects(TARGET SOURCES...): an object library compiled for DOS, in
+# a directory that calls dos_flags_only().
 function(add_dos_objects target)
   add_library(${target} OBJECT ${ARGN})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
@@ -40,15 +64,12 @@ function(add_dos_objects target)
   set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS ${warning_flags} ${dos_flags})
 endfunction()
 
-add_dos_objects(dos_real ${dos_real_sources})
-add_dos_objects(dos_core_base ${dos_core_base_sources})
-add_dos_objects(dos_setup ${dos_setup_sources})
-
 # add_dos_com(NAME OBJECT_LIBRARIES...): links the objects into NAME (a .COM
 # in build/dos, with NAME.map and NAME.elf beside it) and prints its size.
-# The objects are first checked for vtables, typeinfo and static
-# constructors, the linked image for functions that take arguments on the
-# stack. The target is NAME as a C identifier (CERTMENU_COM).
+# The objects are first checked for vtables, typeinfo, static constructors
+# and functions that would take arguments on the stack, the linked image
+# for instructions that break its 16-bit calls. The target is NAME as a C
+# identifier (CERTMENU_COM).
 function(add_dos_com name)
   set(output ${dos_output_dir}/${name})
   set(objects)
@@ -58,15 +79,15 @@ function(add_dos_com name)
   add_custom_command(
     OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dos_output_dir}
-    COMMAND ${CMAKE_COMMAND} "-DOBJECTS=$<JOIN:${objects},|>" -DNM=${CMAKE_NM}
-            -DOBJDUMP=${CMAKE_OBJDUMP} -P ${CMAKE_SOURCE_DIR}/cmake/check_objects.cmake
-    COMMAND ${CMAKE_CXX_COMPILER} ${warning_flags} ${dos_flags} -nostartfiles -static
-            -Wl,-T,${dos_linker_script} -Wl,--gc-sections -Wl,--no-warn-rwx-segments
-            -Wl,--build-id=none -Wl,-Map=${output}.map -o ${output}.elf ${objects}
+    COMMAND ${CMAKE_COMMAND} "-DOBJECTS=$<JOIN:${objects},|>" -DOBJDUMP=${CMAKE_OBJDUMP}
+            -P ${CMAKE_SOURCE_DIR}/cmake/check_objects.cmake
+    COMMAND ${CMAKE_CXX_COMPILER} ${dos_link_options} -Wl,-Map=${output}.map -o ${output}.elf
+            ${objects}
     COMMAND ${CMAKE_COMMAND} -DIMAGE=${output}.elf -DOBJDUMP=${CMAKE_OBJDUMP}
             -P ${CMAKE_SOURCE_DIR}/cmake/check_image.cmake
     COMMAND ${CMAKE_OBJCOPY} -O binary ${output}.elf ${output}
-    COMMAND ${CMAKE_COMMAND} -DFILE=${output} -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake
+    COMMAND ${CMAKE_COMMAND} -DFILE=${output} -DTARGET=${dos_size_target}
+            -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake
     DEPENDS ${ARGN} ${objects} ${dos_linker_script} ${CMAKE_SOURCE_DIR}/cmake/check_objects.cmake
             ${CMAKE_SOURCE_DIR}/cmake/check_image.cmake
     COMMAND_EXPAND_LISTS VERBATIM
@@ -75,4 +96,5 @@ function(add_dos_com name)
   add_custom_target(${target_name} ALL DEPENDS ${output})
 endfunction()
 
-add_dos_com(CERTMENU.COM dos_core_base dos_setup dos_real)
+# The program's objects and CERTMENU.COM, in a directory of their own.
+add_subdirectory(${CMAKE_SOURCE_DIR}/src/dos/real ${CMAKE_BINARY_DIR}/dos_objects)

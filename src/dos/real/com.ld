@@ -49,3 +49,6 @@ SECTIONS
 ASSERT(__unsupported_end == __unsupported_start,
        "the image holds static constructors, destructors or unwind tables")
 ASSERT(__stack_end <= 0x10000, "image, BSS and stack exceed one 64 KiB segment")
+/* The .COM file holds the image from 100h on; its size target comes from
+   the link (--defsym, set in cmake/dos.cmake). */
+ASSERT(__image_end - 0x100 <= __image_size_target, "the image exceeds its size target")

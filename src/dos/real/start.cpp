@@ -13,7 +13,9 @@ extern "C" char __bss_start[], __bss_end[], __stack_end[];
 // PSP's command tail area (SP may point past the block) and ends with
 // return code 0. The code addresses through the full ESP, so all 32 bits
 // are set; the BSS is cleared because DOS leaves whatever was in memory
-// there.
+// there. com_main never returns, so it is entered by a jump: a call would
+// push a return address that nothing pops (and a 32-bit call, which the
+// link refuses).
 asm(R"(
     .section .text.com_start, "ax"
     .globl com_start
@@ -37,7 +39,7 @@ com_start:
     subl %edi, %ecx
     xorb %al, %al
     rep stosb
-    calll com_main
+    jmp com_main
 com_short_of_memory:
     .ascii "*** ERROR ***  Insufficient memory\n\r$"
     .text
