@@ -15,7 +15,13 @@ DosResult dos_device_information(uint16_t handle) {
     bool carry;
     uint16_t ax = 0x4400;
     uint16_t dx;
-    asm volatile("int $0x21" : "=@ccc"(carry), "+a"(ax), "=d"(dx) : "b"(handle));
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "int $0x21\n\t"
+        "popl %%ebp"
+        : "=@ccc"(carry), "+a"(ax), "=d"(dx), "+b"(handle)
+        :
+        : "ecx", "esi", "edi");
     return {carry, carry ? ax : dx};
 }
 

@@ -18,14 +18,18 @@ DosResult dos_close_file(uint16_t handle) {
 // that segment for the call only, so nothing else may address memory here.
 static DosResult transfer(uint16_t function, uint16_t handle, uint16_t segment, uint16_t count) {
     bool carry;
+    uint16_t offset = 0;
     asm volatile(
         "pushw %%ds\n\t"
         "movw %[segment], %%ds\n\t"
+        "pushl %%ebp\n\t"
         "int $0x21\n\t"
+        "popl %%ebp\n\t"
         "popw %%ds"
-        : "=@ccc"(carry), "+a"(function), "+b"(handle), "+c"(count)
-        : [segment] "S"(segment), "d"(0)
-        : "memory");
+        : "=@ccc"(carry), "+a"(function), "+b"(handle), "+c"(count), [segment] "+S"(segment),
+          "+d"(offset)
+        :
+        : "edi", "memory");
     return {carry, function};
 }
 

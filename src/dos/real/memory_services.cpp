@@ -5,7 +5,13 @@
 DosResult dos_allocate_memory(uint16_t paragraphs, uint16_t* largest) {
     bool carry;
     uint16_t ax = 0x4800;
-    asm volatile("int $0x21" : "=@ccc"(carry), "+a"(ax), "+b"(paragraphs) : : "memory");
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "int $0x21\n\t"
+        "popl %%ebp"
+        : "=@ccc"(carry), "+a"(ax), "+b"(paragraphs)
+        :
+        : "ecx", "edx", "esi", "edi", "memory");
     if (carry && ax == error_insufficient_memory) {
         *largest = paragraphs;
     }
@@ -19,11 +25,13 @@ static DosResult block_call(uint16_t function, uint16_t segment, uint16_t paragr
     asm volatile(
         "pushw %%es\n\t"
         "movw %[segment], %%es\n\t"
+        "pushl %%ebp\n\t"
         "int $0x21\n\t"
+        "popl %%ebp\n\t"
         "popw %%es"
-        : "=@ccc"(carry), "+a"(function), "+b"(paragraphs)
-        : [segment] "d"(segment)
-        : "memory");
+        : "=@ccc"(carry), "+a"(function), "+b"(paragraphs), [segment] "+d"(segment)
+        :
+        : "ecx", "esi", "edi", "memory");
     return {carry, function};
 }
 

@@ -13,11 +13,13 @@ FindRecord* dos_get_transfer_address() {
     uint16_t offset;
     asm volatile(
         "pushw %%es\n\t"
+        "pushl %%ebp\n\t"
         "int $0x21\n\t"
+        "popl %%ebp\n\t"
         "popw %%es"
         : "+a"(ax), "=b"(offset)
         :
-        : "memory");
+        : "ecx", "edx", "esi", "edi", "memory");
     return reinterpret_cast<FindRecord*>(static_cast<uintptr_t>(offset));
 }
 

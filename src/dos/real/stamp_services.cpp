@@ -6,10 +6,13 @@ DosResult dos_get_file_stamp(uint16_t handle, FileStamp* stamp) {
     bool carry;
     uint16_t ax = 0x5700;
     uint16_t time, date;
-    asm volatile("int $0x21"
-                 : "=@ccc"(carry), "+a"(ax), "+b"(handle), "=c"(time), "=d"(date)
-                 :
-                 : "memory");
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "int $0x21\n\t"
+        "popl %%ebp"
+        : "=@ccc"(carry), "+a"(ax), "+b"(handle), "=c"(time), "=d"(date)
+        :
+        : "esi", "edi", "memory");
     if (!carry) {
         stamp->time = time;
         stamp->date = date;

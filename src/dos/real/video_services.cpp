@@ -1,6 +1,7 @@
-// video_services of src/dos/dos.h: BIOS video (INT 10h). Some BIOSes destroy
-// BP when they scroll or set a mode, so it is saved around every call.
-#include "dos/dos.h"
+// video_services of src/dos/dos.h: BIOS video (INT 10h), its calls under
+// the register contract of interrupt.h. Some BIOSes destroy BP when they
+// scroll or set a mode, one more reason it is saved around every call.
+#include "dos/real/interrupt.h"
 
 // One INT 10h call; returns AX and BX as the BIOS left them (BX high byte
 // in the high half of the result).
@@ -11,7 +12,7 @@ static uint32_t video_call(uint16_t ax, uint16_t bx, uint16_t dx) {
         "popl %%ebp"
         : "+a"(ax), "+b"(bx), "+d"(dx)
         :
-        : "ecx", "memory");
+        : "ecx", "esi", "edi", "memory");
     return static_cast<uint32_t>(bx) << 16 | ax;
 }
 
@@ -25,7 +26,7 @@ static uint32_t video_call(uint16_t ax) {
         "popl %%ebp"
         : "+a"(ax), "=b"(bx)
         :
-        : "ecx", "edx", "memory");
+        : "ecx", "edx", "esi", "edi", "memory");
     return static_cast<uint32_t>(bx) << 16 | ax;
 }
 
