@@ -6,6 +6,15 @@ set(dos_linker_script ${CMAKE_SOURCE_DIR}/src/dos/real/com.ld)
 # The most bytes a .COM may have: com.ld refuses a bigger image, and each
 # link prints its size against it (build/dos/<NAME>.size, for `make bench`).
 set(dos_size_target 7168)
+# The stack's size, named once in src/dos/layouts.h, reaches com.ld as the
+# symbol __stack_bytes.
+set(dos_layouts ${CMAKE_SOURCE_DIR}/src/dos/layouts.h)
+file(STRINGS ${dos_layouts} stack_line REGEX "^constexpr uint16_t stack_bytes = 0x[0-9A-Fa-f]+;")
+if(NOT stack_line MATCHES "= (0x[0-9A-Fa-f]+)")
+  message(FATAL_ERROR "${dos_layouts}: no line \"constexpr uint16_t stack_bytes = 0x...;\"")
+endif()
+set(dos_stack_bytes ${CMAKE_MATCH_1})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dos_layouts})
 # For a small image: -mregparm=3 passes the first three arguments in
 # registers (all DOS objects use it, memcpy and friends included), the frame
 # pointer is omitted, the stack and data keep only the alignment the ABI
@@ -32,6 +41,7 @@ set(dos_flags -m32 -Wa,${CMAKE_SOURCE_DIR}/src/dos/real/code16.s -mrtd
 # The link of every .COM, before its map, output and objects.
 set(dos_link_options ${warning_flags} ${dos_flags} -nostartfiles -static
                      -Wl,-T,${dos_linker_script} -Wl,--defsym=__image_size_target=${dos_size_target}
+                     -Wl,--defsym=__stack_bytes=${dos_stack_bytes}
                      -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--build-id=none)
 
 # dos_flags_only(): in the calling directory, the DOS objects get the DOS
@@ -98,3 +108,4 @@ endfunction()
 
 # The program's objects and CERTMENU.COM, in a directory of their own.
 add_subdirectory(${CMAKE_SOURCE_DIR}/src/dos/real ${CMAKE_BINARY_DIR}/dos_objects)
+add_dependencies(host_image CERTMENU_COM)

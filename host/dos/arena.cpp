@@ -19,9 +19,6 @@ constexpr uint8_t signature_last = 'Z';
 constexpr uint16_t owner_free = 0;
 constexpr uint16_t psp_size_paragraphs = 0x10;
 
-constexpr uint16_t error_blocks_destroyed = 7;
-constexpr uint16_t error_bad_block = 9;
-
 uint32_t arena_paragraphs = default_arena_paragraphs;
 std::vector<uint8_t> arena;
 uint16_t psp_segment = 0;
@@ -147,7 +144,7 @@ DosResult failure(uint16_t code) {
 bool arena_usable(DosResult* result) {
     ensure_arena();
     if (!chain_sound()) {
-        *result = failure(error_blocks_destroyed);
+        *result = failure(dos_error::blocks_destroyed);
         return false;
     }
     join_free_blocks();
@@ -160,7 +157,7 @@ bool block_usable(uint16_t segment, DosResult* result) {
         return false;
     }
     if (!is_block(segment)) {
-        *result = failure(error_bad_block);
+        *result = failure(dos_error::invalid_memory_block);
         return false;
     }
     return true;
@@ -247,7 +244,7 @@ DosResult host_arena_allocate(uint16_t paragraphs, uint16_t* largest) {
         }
     }
     *largest = largest_free();
-    return failure(error_insufficient_memory);
+    return failure(dos_error::insufficient_memory);
 }
 
 DosResult host_arena_release(uint16_t segment) {
@@ -276,7 +273,7 @@ DosResult host_arena_resize(uint16_t segment, uint16_t paragraphs) {
         }
     }
     if (paragraphs > block_size(mcb)) {
-        return failure(error_insufficient_memory);
+        return failure(dos_error::insufficient_memory);
     }
     split(mcb, paragraphs);
     join_free_blocks();

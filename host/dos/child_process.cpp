@@ -13,10 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "dos/layouts.h"
 #include "drive_services.h"
 #include "front_end.h"
 #include "host/dos/child_interface.h"
-#include "host/dos_names/dos_errors.h"
 #include "screen_model.h"
 
 namespace {
@@ -35,18 +35,18 @@ constexpr int keyboard_signals[] = {SIGINT, SIGQUIT};
 uint16_t error_of_exec(int error) {
     switch (error) {
         case ENOENT:
-            return host_error::file_not_found;
+            return dos_error::file_not_found;
         case ENOTDIR:
-            return host_error::path_not_found;
+            return dos_error::path_not_found;
         case EACCES:
         case EPERM:
-            return host_error::access_denied;
+            return dos_error::access_denied;
         case ENOMEM:
-            return host_error::insufficient_memory;
+            return dos_error::insufficient_memory;
         case E2BIG:
-            return host_error::invalid_environment;
+            return dos_error::invalid_environment;
         default:
-            return host_error::invalid_format;
+            return dos_error::invalid_format;
     }
 }
 
@@ -161,12 +161,12 @@ uint16_t host_run_child(const std::string& program, const HostLaunch& launch,
 
     int output[2], exec_report[2];
     if (pipe2(output, O_CLOEXEC) != 0) {
-        return host_error::insufficient_memory;
+        return dos_error::insufficient_memory;
     }
     if (pipe2(exec_report, O_CLOEXEC) != 0) {
         close(output[0]);
         close(output[1]);
-        return host_error::insufficient_memory;
+        return dos_error::insufficient_memory;
     }
     host_front_end_child_starts();
     const KeyboardSignals kept = ignore_keyboard_signals();
@@ -194,7 +194,7 @@ uint16_t host_run_child(const std::string& program, const HostLaunch& launch,
         host_front_end_child_ends();
         close(output[0]);
         close(exec_report[0]);
-        return host_error::insufficient_memory;
+        return dos_error::insufficient_memory;
     }
     int error = 0;
     // The report pipe closes without data once execve has succeeded.

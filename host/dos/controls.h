@@ -10,6 +10,7 @@
 
 // --- Start-up ---
 
+// In start_up.cpp:
 // Sets up the platform for one run: the memory arena with the program's
 // block and PSP, the DOS environment from the host's (PATH in DOS form,
 // COMSPEC defaulting to Z:\COMMAND.COM), the screen model, the drives and
@@ -23,27 +24,32 @@ void host_initialize(char** host_environment, const std::string& drive_z);
 // the line end go through DOS output and the run ends with return code 0.
 void host_check_program_block();
 
+// In environment_block.cpp:
 // Replaces the DOS environment with these "NAME=value" entries, in order,
 // leaving out any that would take it past DOS's 32 KiB. Like
 // host_set_arena_paragraphs, it lays the arena out afresh (blocks obtained
 // before are gone): call both before the program runs.
 void host_set_environment(const std::vector<std::string>& entries);
 
+// In start_up.cpp:
 // Back to the state of a fresh run: default drive C:, handles 3 and up
 // closed, 0 to 2 the console, the default transfer address, no searches in
 // progress, no launches recorded, return code of child 0. The launch hook
 // stays as it was set.
 void host_reset_files();
 
+// In built_in_interpreter.cpp:
 // Drive Z:'s COMMAND.COM, when its folder holds none, is the host program
 // `executable` itself, which runs as the stand-in interpreter when it is
 // started with a child's arguments (child_interface.h). Only load and
 // execute sees it.
 void host_set_built_in_interpreter(const std::string& executable);
 
+// In drive_services.cpp:
 // The default drive, 0 = A (as select disk left it).
 uint8_t host_current_drive();
 
+// In search_services.cpp:
 // Gives a host file DOS's hidden and system bits as `attributes` has them
 // (attribute_hidden, attribute_system of src/dos/dos.h); its other bits
 // are not marks: read-only is the owner's write bit, directory the file's
@@ -55,17 +61,20 @@ bool host_mark_hidden_system(const std::string& host_path, uint8_t attributes);
 
 // --- Keyboard and screen ---
 
+// In console_services.cpp:
 // Keys come from these bytes instead of standard input, as typed on a
 // keyboard (the console device); at their end the run ends as Ctrl-C would.
 // Standard input itself is a file to DOS (redirected input) unless it is a
 // terminal or another character device.
 void host_set_keyboard_input(const std::string& bytes);
 
+// In process_services.cpp:
 // The exit code of a run ended by Ctrl-C or by the end of the keyboard input:
 // 128 + SIGINT, what a shell reports for a command stopped by Ctrl-C, so that
 // a caller never takes an interrupted run for a completed one.
 constexpr uint8_t host_break_return_code = 130;
 
+// In screen_model.cpp:
 constexpr int screen_rows = 25;
 constexpr int screen_columns = 80;
 
@@ -89,6 +98,7 @@ void host_screen_refresh();
 
 // --- Front end ---
 
+// In front_end.cpp:
 // What shows the screen model to a person and reads the keys they type: the
 // terminal of `make run` (host/terminal/). Without one the screen is a model
 // only, and keys come from host_set_keyboard_input or, byte by byte, from
@@ -116,16 +126,20 @@ void host_set_front_end(const HostFrontEnd* front_end);
 
 // --- Memory ---
 
+// In arena.cpp:
 // Segment of the first memory control block.
 constexpr uint16_t arena_first_segment = 0x0800;
-// Paragraphs from the PSP to the stack: the program image as the host counts
-// it (PSP, code and data; the DOS build has about this size).
-constexpr uint16_t program_image_paragraphs = 0x0200;
 
+// In generated/program_image.cpp of the build (cmake/write_image_figure.cmake):
+// Paragraphs from the PSP to the stack: the program image (PSP, code, data
+// and BSS) as the DOS build links it.
+extern const uint16_t program_image_paragraphs;
+// The least block the program runs in: its image and its stack.
+extern const uint16_t host_least_block_paragraphs;
+
+// In arena.cpp:
 // Size of conventional memory in paragraphs (from the arena's start).
 void host_set_arena_paragraphs(uint32_t paragraphs);
-// The least block the program runs in: its image and its 400h-byte stack.
-constexpr uint16_t host_least_block_paragraphs = program_image_paragraphs + 0x40;
 // The size the program's own block has now, in paragraphs.
 uint16_t host_program_block_paragraphs();
 // The largest free block now, in paragraphs.
@@ -143,6 +157,7 @@ void host_layout_arena(const std::string& environment);
 
 // --- Planned faults, for tests ---
 
+// In faults.cpp:
 // The seam's calls that a test can make fail, one kind each.
 enum class HostCall {
     Create,
@@ -218,6 +233,7 @@ void host_clear_faults();
 
 // --- Programs ---
 
+// In process_services.cpp:
 // A launch seen by the platform: the DOS path asked for, the tail text (after
 // the length byte, up to the CR), and the two FCBs as 37 bytes each.
 struct HostLaunch {
@@ -240,6 +256,7 @@ const std::vector<HostLaunch>& host_launches();
 
 // --- Ending ---
 
+// In process_services.cpp:
 // Terminate has the front end show the last screen and put the terminal
 // back, then calls this hook when one is set, or else exits the process with
 // the return code. Tests set a hook that records the code and leaves by other

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "dos/layouts.h"
 #include "drive_services.h"
-#include "host/dos_names/dos_errors.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ uint16_t host_target(const char* path, HostTarget* target) {
         return 0;
     }
     if (!dos_canonical_name(last, true, &target->name)) {
-        return host_error::path_not_found;
+        return dos_error::path_not_found;
     }
     std::string host_name;
     if (cached_find_entry(target->location.folder, target->name, &host_name)) {

@@ -4,12 +4,11 @@
 
 #include <unistd.h>
 
+#include "dos/layouts.h"
 #include "host/dos/controls.h"
 
 namespace {
 
-// DOS's largest environment.
-constexpr size_t environment_capacity = 32768;
 constexpr char default_comspec[] = "COMSPEC=Z:\\COMMAND.COM";
 // Room kept after the entries for the empty entry, the count and the name.
 constexpr size_t program_name_room = 2 + 3 + 128;
@@ -67,8 +66,7 @@ std::vector<std::string> fitted(const std::vector<std::string>& wanted) {
     std::vector<std::string> kept;
     size_t used = program_name_room;
     for (const std::string& entry : wanted) {
-        if (entry.find('\0') != std::string::npos ||
-            used + entry.size() + 1 > environment_capacity) {
+        if (entry.find('\0') != std::string::npos || used + entry.size() + 1 > environment_limit) {
             continue;
         }
         used += entry.size() + 1;

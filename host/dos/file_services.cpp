@@ -14,7 +14,6 @@
 #include "faults.h"
 #include "handle_table.h"
 #include "host/dos/controls.h"
-#include "host/dos_names/dos_errors.h"
 #include "host/file_safety/replacement_file.h"
 #include "host/file_safety/write_all.h"
 #include "screen_model.h"
@@ -29,14 +28,14 @@ constexpr uint16_t attribute_volume_label = 0x08;
 uint16_t error_of_errno(int error) {
     switch (error) {
         case ENOENT:
-            return host_error::file_not_found;
+            return dos_error::file_not_found;
         case ENOTDIR:
-            return host_error::path_not_found;
+            return dos_error::path_not_found;
         case EMFILE:
         case ENFILE:
-            return host_error::too_many_open_files;
+            return dos_error::too_many_open_files;
         default:
-            return host_error::access_denied;
+            return dos_error::access_denied;
     }
 }
 
@@ -61,11 +60,11 @@ DosResult dos_create_file(const char* path, uint16_t attributes) {
         return {true, error};
     }
     if ((attributes & (attribute_directory | attribute_volume_label)) != 0) {
-        return {true, host_error::access_denied};
+        return {true, dos_error::access_denied};
     }
     const int handle = host_free_handle();
     if (handle < 0) {
-        return {true, host_error::too_many_open_files};
+        return {true, dos_error::too_many_open_files};
     }
     if (target.device != DosDevice::None) {
         return open_device(handle, target.device);
@@ -73,7 +72,7 @@ DosResult dos_create_file(const char* path, uint16_t attributes) {
     // The file of this DOS name, in whatever case the host spells it, is
     // replaced by the new one at close.
     if (target.exists && (!S_ISREG(target.status.st_mode) || read_only(target.status))) {
-        return {true, host_error::access_denied};
+        return {true, dos_error::access_denied};
     }
     ReplacementFile replacement;
     bool replacing = false;
@@ -113,21 +112,21 @@ DosResult dos_open_file(const char* path, uint8_t access) {
     }
     const uint8_t mode = access & access_code_bits;
     if (mode > access_read_write) {
-        return {true, host_error::invalid_access_code};
+        return {true, dos_error::invalid_access_code};
     }
     const bool readable = mode != access_write, writable = mode != access_read;
     const int handle = host_free_handle();
     if (handle < 0) {
-        return {true, host_error::too_many_open_files};
+        return {true, dos_error::too_many_open_files};
     }
     if (target.device != DosDevice::None) {
         return open_device(handle, target.device);
     }
     if (!target.exists) {
-        return {true, host_error::file_not_found};
+        return {true, dos_error::file_not_found};
     }
     if (!S_ISREG(target.status.st_mode) || (writable && read_only(target.status))) {
-        return {true, host_error::access_denied};
+        return {true, dos_error::access_denied};
     }
     // Through a link the file is only read until the first change.
     const bool through_link = name_is_link(target.host_path);
@@ -155,10 +154,10 @@ DosResult dos_close_file(uint16_t handle) {
     }
     HostHandle* open = host_handle(handle);
     if (open == nullptr) {
-        return {true, host_error::invalid_handle};
+        return {true, dos_error::invalid_handle};
     }
     const bool failed = !host_close_handle(open);
-    return {failed, failed ? host_error::access_denied : uint16_t{0}};
+    return {failed, failed ? dos_error::access_denied : uint16_t{0}};
 }
 
 DosResult dos_read_file(uint16_t handle, uint16_t segment, uint16_t count) {
@@ -167,10 +166,10 @@ DosResult dos_read_file(uint16_t handle, uint16_t segment, uint16_t count) {
     }
     const HostHandle* open = host_handle(handle);
     if (open == nullptr) {
-        return {true, host_error::invalid_handle};
+        return {true, dos_error::invalid_handle};
     }
     if (!open->readable) {
-        return {true, host_error::access_denied};
+        return {true, dos_error::access_denied};
     }
     // The console and NUL give end of file at once.
     if (count == 0 || open->kind != HandleKind::File) {
@@ -178,7 +177,7 @@ DosResult dos_read_file(uint16_t handle, uint16_t segment, uint16_t count) {
     }
     uint8_t* buffer = host_far_address(segment, 0, count);
     if (buffer == nullptr) {
-        return {true, host_error::invalid_memory_block};
+        return {true, dos_error::invalid_memory_block};
     }
     uint16_t done = 0;
     while (done < count) {
@@ -187,7 +186,7 @@ DosResult dos_read_file(uint16_t handle, uint16_t segment, uint16_t count) {
             continue;
         }
         if (got < 0) {
-            return {true, host_error::access_denied};
+            return {true, dos_error::access_denied};
         }
         if (got == 0) {
             break;
@@ -209,10 +208,10 @@ DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
     }
     HostHandle* open = host_handle(handle);
     if (open == nullptr) {
-        return {true, host_error::invalid_handle};
+        return {true, dos_error::invalid_handle};
     }
     if (!open->writable || !host_own_file(open)) {
-        return {true, host_error::access_denied};
+        return {true, dos_error::access_denied};
     }
     if (count == 0 && disk_full) {
         return {false, 0};
@@ -222,7 +221,7 @@ DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
         if (open->kind == HandleKind::File) {
             const off_t position = lseek(open->descriptor, 0, SEEK_CUR);
             if (position < 0 || ftruncate(open->descriptor, position) != 0) {
-                return {true, host_error::access_denied};
+                return {true, dos_error::access_denied};
             }
             if (open->replacing) {
                 replacement_wrote(open->descriptor, &open->replacement, 0);
@@ -232,7 +231,7 @@ DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
     }
     const uint8_t* buffer = host_far_address(segment, 0, count);
     if (buffer == nullptr) {
-        return {true, host_error::invalid_memory_block};
+        return {true, dos_error::invalid_memory_block};
     }
     if (open->kind == HandleKind::Console) {
         for (uint16_t i = 0; i < count; ++i) {
@@ -251,7 +250,7 @@ DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
         done += write_all(open->descriptor, buffer + done, count - done);
     }
     if (done == 0 && errno != ENOSPC) {
-        return {true, host_error::access_denied};
+        return {true, dos_error::access_denied};
     }
     // A full disk or a later failure: DOS reports the bytes stored.
     if (open->replacing && done > 0) {
@@ -269,14 +268,14 @@ DosResult dos_delete_file(const char* path) {
         return {true, error};
     }
     if (target.device != DosDevice::None) {
-        return {true, host_error::access_denied};
+        return {true, dos_error::access_denied};
     }
     if (HostHandle* created = host_created_file(target.location.folder, target.name)) {
         // The name's file is the one being created: it never takes the name,
         // and the old one goes.
         struct stat status;
         if (fstat(created->descriptor, &status) == 0 && read_only(status)) {
-            return {true, host_error::access_denied};
+            return {true, dos_error::access_denied};
         }
         created->dropped = true;
         replacement_discard(&created->replacement);
@@ -286,10 +285,10 @@ DosResult dos_delete_file(const char* path) {
         return {false, 0};
     }
     if (!target.exists) {
-        return {true, host_error::file_not_found};
+        return {true, dos_error::file_not_found};
     }
     if (!S_ISREG(target.status.st_mode) || read_only(target.status)) {
-        return {true, host_error::access_denied};
+        return {true, dos_error::access_denied};
     }
     // DOS has no links: a link goes, never what it leads to.
     if (unlink(target.host_path.c_str()) != 0) {

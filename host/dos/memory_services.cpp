@@ -8,7 +8,7 @@
 DosResult dos_allocate_memory(uint16_t paragraphs, uint16_t* largest) {
     uint16_t code;
     if (host_fault_due(HostCall::Allocate, &code)) {
-        if (code == error_insufficient_memory) {
+        if (code == dos_error::insufficient_memory) {
             *largest = host_largest_free_block();
         }
         return {true, code};

@@ -16,14 +16,11 @@
 #include "front_end.h"
 #include "handle_table.h"
 #include "host/dos/controls.h"
-#include "host/dos_names/dos_errors.h"
 #include "reset_parts.h"
 #include "screen_model.h"
 
 namespace {
 
-constexpr size_t tail_capacity = 127;  // the tail area after the length byte
-constexpr uint32_t environment_capacity = 32768;
 constexpr mode_t execute_bits = S_IXUSR | S_IXGRP | S_IXOTH;
 
 HostLaunchHook launch_hook = nullptr;
@@ -44,7 +41,7 @@ bool read_block(const LaunchBlock& block, HostLaunch* launch) {
     }
     launch->tail_length = tail[0];
     size_t length = 0;
-    while (length < tail_capacity && tail[1 + length] != '\r') {
+    while (length < tail_area_size && tail[1 + length] != '\r') {
         ++length;
     }
     launch->tail.assign(reinterpret_cast<const char*>(tail + 1), length);
@@ -59,7 +56,7 @@ bool read_environment(uint16_t segment, std::vector<std::string>* entries) {
         segment = far_read_word(program_segment(), psp_environment_offset);
     }
     std::string entry;
-    for (uint32_t offset = 0; offset < environment_capacity; ++offset) {
+    for (uint32_t offset = 0; offset < environment_limit; ++offset) {
         const uint8_t* byte = host_far_address(segment, static_cast<uint16_t>(offset), 1);
         if (byte == nullptr) {
             return false;
@@ -84,16 +81,16 @@ uint16_t find_program(const char* path, std::string* program) {
         return error;
     }
     if (target.device != DosDevice::None) {
-        return host_error::access_denied;
+        return dos_error::access_denied;
     }
     if (host_built_in_program(target, program)) {
         return 0;
     }
     if (!target.exists) {
-        return host_error::file_not_found;
+        return dos_error::file_not_found;
     }
     if (!S_ISREG(target.status.st_mode) || (target.status.st_mode & execute_bits) == 0) {
-        return host_error::access_denied;
+        return dos_error::access_denied;
     }
     *program = target.host_path;
     return 0;
@@ -123,7 +120,7 @@ DosResult launch_program(const char* path, LaunchBlock* block) {
         return *failure;
     }
     if (!block_readable) {
-        return {true, host_error::invalid_memory_block};
+        return {true, dos_error::invalid_memory_block};
     }
     uint16_t return_code = 0;
     if (launch_hook != nullptr) {
@@ -139,7 +136,7 @@ DosResult launch_program(const char* path, LaunchBlock* block) {
     }
     std::vector<std::string> environment;
     if (!read_environment(block->environment, &environment)) {
-        return {true, host_error::invalid_environment};
+        return {true, dos_error::invalid_environment};
     }
     if (const uint16_t error = host_run_child(program, launch, environment, &return_code)) {
         return {true, error};

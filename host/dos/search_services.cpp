@@ -15,7 +15,6 @@
 #include "drive_services.h"
 #include "faults.h"
 #include "host/dos/controls.h"
-#include "host/dos_names/dos_errors.h"
 #include "host/dos_names/dos_names.h"
 #include "reset_parts.h"
 #include "stamp_packing.h"
@@ -139,7 +138,7 @@ DosResult dos_find_first(const char* pattern, uint16_t attributes) {
     std::string search_template;
     // No match at all is "no more files" at once, as DOSBox answers it.
     if (!dos_search_template(location.last, &search_template)) {
-        return {true, host_error::no_more_files};
+        return {true, dos_error::no_more_files};
     }
     HostSearch search{++last_search_number, location.folder, {}};
     std::vector<DosEntry> candidates;
@@ -166,7 +165,7 @@ DosResult dos_find_first(const char* pattern, uint16_t attributes) {
     put_word(record->reserved + reserved_search, search.number, 4);
     memcpy(record->reserved + reserved_marker, marker, sizeof marker);
     if (!return_entry(record, search, 0)) {
-        return {true, host_error::no_more_files};
+        return {true, dos_error::no_more_files};
     }
     searches.push_back(std::move(search));
     if (searches.size() > kept_searches) {
@@ -181,7 +180,7 @@ DosResult dos_find_next() {
     }
     FindRecord* record = transfer_address;
     if (memcmp(record->reserved + reserved_marker, marker, sizeof marker) != 0) {
-        return {true, host_error::no_more_files};
+        return {true, dos_error::no_more_files};
     }
     const uint32_t number = get_word(record->reserved + reserved_search, 4);
     for (const HostSearch& search : searches) {
@@ -193,5 +192,5 @@ DosResult dos_find_next() {
             break;
         }
     }
-    return {true, host_error::no_more_files};
+    return {true, dos_error::no_more_files};
 }

@@ -7,7 +7,6 @@
 #include "faults.h"
 #include "handle_table.h"
 #include "host/dos/controls.h"
-#include "host/dos_names/dos_errors.h"
 #include "stamp_packing.h"
 
 DosResult dos_get_file_stamp(uint16_t handle, FileStamp* stamp) {
@@ -16,7 +15,7 @@ DosResult dos_get_file_stamp(uint16_t handle, FileStamp* stamp) {
     }
     const HostHandle* open = host_handle(handle);
     if (open == nullptr) {
-        return {true, host_error::invalid_handle};
+        return {true, dos_error::invalid_handle};
     }
     if (open->kind != HandleKind::File) {
         // A device has no stamp of its own: DOS gives the time of now.
@@ -25,7 +24,7 @@ DosResult dos_get_file_stamp(uint16_t handle, FileStamp* stamp) {
     }
     struct stat status;
     if (fstat(open->descriptor, &status) != 0) {
-        return {true, host_error::access_denied};
+        return {true, dos_error::access_denied};
     }
     *stamp = host_pack_stamp(status.st_mtime);
     return {false, 0};
@@ -37,21 +36,21 @@ DosResult dos_set_file_stamp(uint16_t handle, FileStamp stamp) {
     }
     HostHandle* open = host_handle(handle);
     if (open == nullptr) {
-        return {true, host_error::invalid_handle};
+        return {true, dos_error::invalid_handle};
     }
     if (open->kind != HandleKind::File) {
         return {false, 0};
     }
     time_t when;
     if (!host_unpack_stamp(stamp, &when)) {
-        return {true, host_error::invalid_data};
+        return {true, dos_error::invalid_data};
     }
     if (!host_own_file(open)) {
-        return {true, host_error::access_denied};
+        return {true, dos_error::access_denied};
     }
     const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
     if (futimens(open->descriptor, times) != 0) {
-        return {true, host_error::access_denied};
+        return {true, dos_error::access_denied};
     }
     open->stamp_set = true;
     open->stamp = when;

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "host/dos_names/dos_errors.h"
+#include "dos/layouts.h"
 
 char dos_fold(char character) {
     return character >= 'a' && character <= 'z' ? static_cast<char>(character - 'a' + 'A')
@@ -179,7 +179,7 @@ uint16_t dos_locate(const char* path, const DosDrives& drives, DosLocation* loca
     if (path[0] != 0 && path[1] == ':') {
         const char letter = dos_fold(path[0]);
         if (letter < 'A' || letter > 'Z') {
-            return host_error::invalid_drive;
+            return dos_error::invalid_drive;
         }
         drive = static_cast<uint8_t>(letter - 'A');
         path += 2;
@@ -190,7 +190,7 @@ uint16_t dos_locate(const char* path, const DosDrives& drives, DosLocation* loca
     } else if (drive == dos_drive_z && !drives.z_root.empty()) {
         root = drives.z_root;
     } else {
-        return host_error::invalid_drive;
+        return dos_error::invalid_drive;
     }
     std::string folder = root;
     if (dos_is_separator(*path)) {
@@ -198,7 +198,7 @@ uint16_t dos_locate(const char* path, const DosDrives& drives, DosLocation* loca
     } else if (drive == dos_drive_c) {
         folder = drives.c_current;
         if (folder.empty()) {
-            return host_error::path_not_found;
+            return dos_error::path_not_found;
         }
     }
     std::vector<std::string> components(1);
@@ -216,7 +216,7 @@ uint16_t dos_locate(const char* path, const DosDrives& drives, DosLocation* loca
         }
         if (component == "..") {
             if (folder == root) {
-                return host_error::path_not_found;
+                return dos_error::path_not_found;
             }
             folder = host_parent(folder);
             continue;
@@ -226,7 +226,7 @@ uint16_t dos_locate(const char* path, const DosDrives& drives, DosLocation* loca
         if (!dos_canonical_name(component, true, &canonical) ||
             !lookup(folder, canonical, &host_name) ||
             stat(host_join(folder, host_name).c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-            return host_error::path_not_found;
+            return dos_error::path_not_found;
         }
         folder = host_join(folder, host_name);
     }

@@ -1,3 +1,4 @@
+// Reading a DOS path: the start of its last component, and wildcards.
 #include "common/path_text.h"
 
 #include "common/text.h"

@@ -1,3 +1,4 @@
+// The environment segment that start-up keeps for the whole run.
 #include "common/process.h"
 
 namespace {

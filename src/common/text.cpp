@@ -1,3 +1,4 @@
+// String helpers over NUL-terminated 8-bit text, bounded copies included.
 #include "common/text.h"
 
 const char line_end[] = {character_line_feed, character_carriage_return, character_nul};

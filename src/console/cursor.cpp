@@ -1,3 +1,4 @@
+// Cursor placement from decimal text, through the console writer.
 #include "console/cursor.h"
 
 #include "common/text.h"

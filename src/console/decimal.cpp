@@ -1,3 +1,4 @@
+// Decimal text read and written without division, for cursor positions.
 #include "console/decimal.h"
 
 namespace {

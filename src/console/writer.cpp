@@ -1,3 +1,5 @@
+// The console writer: text through DOS, or in Bios mode the clear-screen
+// and cursor sequences carried out through BIOS video.
 #include "console/writer.h"
 
 #include "common/text.h"

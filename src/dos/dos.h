@@ -87,9 +87,6 @@ DosResult dos_find_next();
 
 // --- memory_services: memory blocks (INT 21h, 48h to 4Ah) ---
 
-// DOS error codes the program tests for.
-constexpr uint16_t error_insufficient_memory = 8;
-
 // 48h: allocate paragraphs; value = segment. On error 8, `largest` receives
 // the size of the largest free block (it is left alone otherwise).
 DosResult dos_allocate_memory(uint16_t paragraphs, uint16_t* largest);
@@ -100,7 +97,8 @@ DosResult dos_resize_memory(uint16_t segment, uint16_t paragraphs);
 
 // --- process_services: child programs, the end, the process (INT 21h) ---
 
-// 4B00h: load and execute. Returns only once the caller's stack and data
+// 4B00h: load and execute (DOS's EXEC; the program's one wrapper named for
+// its job rather than dos_...). Returns only once the caller's stack and data
 // addressing are restored; when it succeeds the child has run to its end.
 DosResult launch_program(const char* path, LaunchBlock* block);
 

@@ -1,4 +1,5 @@
-// DOS's published record layouts, byte for byte.
+// DOS's published layouts and figures, byte for byte: its records, its
+// limits and error codes, and the memory the program keeps past its image.
 #pragma once
 
 #include <stddef.h>
@@ -60,3 +61,40 @@ struct FileStamp {
 
 // Offset of the environment segment in the program segment prefix.
 constexpr uint16_t psp_environment_offset = 0x2C;
+
+// The tail area of a program segment prefix after the length byte: the text
+// and its CR. A longer tail cannot reach a child.
+constexpr uint16_t tail_area_size = 127;
+
+// The largest environment DOS builds (32 KiB); nothing past it is read.
+constexpr uint16_t environment_limit = 0x8000;
+
+// The program's own memory, past its image and BSS: the stack, 400h bytes
+// on a paragraph boundary (com.ld reserves this figure, which the DOS build
+// reads from here), and the paragraphs kept from the stack's segment on
+// while a child runs: the stack and some room above it.
+constexpr uint16_t stack_bytes = 0x400;
+constexpr uint16_t stack_paragraphs = stack_bytes / 16;
+constexpr uint16_t paragraphs_past_stack = 0x60;
+static_assert(paragraphs_past_stack >= stack_paragraphs);
+
+// DOS's error codes, as the calls return them.
+namespace dos_error {
+
+constexpr uint16_t invalid_function = 1;
+constexpr uint16_t file_not_found = 2;
+constexpr uint16_t path_not_found = 3;
+constexpr uint16_t too_many_open_files = 4;
+constexpr uint16_t access_denied = 5;
+constexpr uint16_t invalid_handle = 6;
+constexpr uint16_t blocks_destroyed = 7;  // the memory control blocks
+constexpr uint16_t insufficient_memory = 8;
+constexpr uint16_t invalid_memory_block = 9;
+constexpr uint16_t invalid_environment = 10;
+constexpr uint16_t invalid_format = 11;
+constexpr uint16_t invalid_access_code = 12;
+constexpr uint16_t invalid_data = 13;
+constexpr uint16_t invalid_drive = 15;
+constexpr uint16_t no_more_files = 18;
+
+}  // namespace dos_error

@@ -1,3 +1,5 @@
+// One file copied with its date and time through a buffer taken from DOS,
+// the destination made, replaced or left as the mode says.
 #include "files/copy.h"
 
 #include "common/text.h"
@@ -22,11 +24,11 @@ bool obtain_buffer(CopyBuffer* buffer) {
     uint16_t paragraphs = buffer_paragraphs;
     uint16_t largest = 0;
     DosResult block = dos_allocate_memory(paragraphs, &largest);
-    if (block.failed && block.value == error_insufficient_memory) {
+    if (block.failed && block.value == dos_error::insufficient_memory) {
         // A block of 0 paragraphs could copy nothing: give up before any
         // destination is cut.
         if (largest == 0) {
-            report_dos_error(error_insufficient_memory);
+            report_dos_error(dos_error::insufficient_memory);
             return false;
         }
         // Never more than 0FFFh: a byte count of 1000h paragraphs or more

@@ -1,3 +1,4 @@
+// The error report: DOS's message for a code, after "*** ERROR ***  ".
 #include "files/dos_error.h"
 
 #include "common/text.h"

@@ -1,3 +1,4 @@
+// A destination pattern applied to a found source path, in a static buffer.
 #include "files/mapping.h"
 
 #include "common/path_text.h"

@@ -1,3 +1,4 @@
+// Find first / find next by pattern, each match kept as a complete path.
 #include "files/search.h"
 
 #include "common/path_text.h"

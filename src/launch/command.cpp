@@ -1,3 +1,5 @@
+// Running a command as the DOS command line would: the current directory,
+// then PATH, then the command interpreter.
 #include "launch/command.h"
 
 #include "common/path_text.h"

@@ -1,3 +1,4 @@
+// Variables of the kept environment, read one character at a time.
 #include "launch/environment.h"
 
 #include "common/process.h"

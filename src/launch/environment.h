@@ -3,10 +3,7 @@
 // read one character at a time.
 #pragma once
 
-#include <stdint.h>
-
-// The largest environment DOS builds; nothing past it is read.
-constexpr uint16_t environment_limit = 0x8000;
+#include "dos/layouts.h"
 
 struct EnvValue {
     bool found;

@@ -1,3 +1,4 @@
+// The command interpreter named by COMSPEC, started with a "/C" tail.
 #include "launch/interpreter.h"
 
 #include "common/text.h"

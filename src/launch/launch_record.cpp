@@ -1,3 +1,5 @@
+// The EXEC parameter block, the FCBs filled from a tail, and the return
+// code of the last child.
 #include "launch/launch_record.h"
 
 #include "common/process.h"

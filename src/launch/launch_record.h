@@ -4,9 +4,6 @@
 
 #include "dos/layouts.h"
 
-// The tail area of a program segment prefix after the length byte: the text
-// and its CR. A longer tail cannot reach a child.
-constexpr uint16_t tail_area_size = 127;
 constexpr uint8_t tail_text_limit = tail_area_size - 1;
 
 extern LaunchBlock launch_block;

@@ -3,9 +3,9 @@
 #include "files/copy.h"
 #include "files/mapping.h"
 #include "files/search.h"
+#include "setup/ending.h"
 #include "setup/file_checks.h"
 #include "setup/flows.h"
-#include "setup/menu.h"
 #include "setup/rename_request.h"
 #include "setup/screen_lines.h"
 
@@ -44,7 +44,7 @@ void setup_alternate_form(const char* template_name, const char* line1, const ch
         abort_reload("RELOAD MASTER DISK CONTAINING THE EXHIBIT FILES.");
     }
     if (!copy_template(template_name)) {
-        abort_reload("THE TEMPLATE COULD NOT BE COPIED TO EXHIBIT.TPL.");
+        abort_setup("THE TEMPLATE COULD NOT BE COPIED TO EXHIBIT.TPL.");
     }
     const ScreenLine ready_lines[] = {{"10", line1}, {"11", line2}};
     show_lines(ready_lines, 2);

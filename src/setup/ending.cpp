@@ -1,3 +1,5 @@
+// The ends of a run: the closing line, or a message on a cleared screen.
+#include "setup/ending.h"
 #include "common/text.h"
 #include "console/cursor.h"
 #include "console/writer.h"
@@ -15,7 +17,7 @@ void finish() {
     dos_terminate(0);
 }
 
-void abort_reload(const char* message) {
+void end_with_message(const char* message) {
     put_text(clear_screen);
     place_cursor("10", "10");
     put_text(message);

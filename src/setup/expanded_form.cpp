@@ -2,9 +2,9 @@
 // condition file is put under its active name.
 #include "dos/dos.h"
 #include "files/search.h"
+#include "setup/ending.h"
 #include "setup/file_checks.h"
 #include "setup/flows.h"
-#include "setup/menu.h"
 #include "setup/rename_request.h"
 #include "setup/screen_lines.h"
 
@@ -48,14 +48,14 @@ void setup_expanded_form() {
     // ends the run before the rename, so the directory is left arranged as
     // it was.
     if (!remove_active_template() || file_of_any_attributes_present(active_template)) {
-        abort_reload("THE ACTIVE TEMPLATE EXHIBIT.TPL COULD NOT BE REMOVED.");
+        abort_setup("THE ACTIVE TEMPLATE EXHIBIT.TPL COULD NOT BE REMOVED.");
     }
     if (!file_present(active_name)) {
         request_rename("RENAME", parked_name, active_name);
     }
     // The ready message only when the directory really is arranged.
     if (!file_present(active_name)) {
-        abort_reload("THE CONDITION FILE kepCERT.DAT COULD NOT BE ACTIVATED.");
+        abort_setup("THE CONDITION FILE kepCERT.DAT COULD NOT BE ACTIVATED.");
     }
     show_lines(ready_lines, sizeof ready_lines / sizeof ready_lines[0]);
     finish();

@@ -1,3 +1,4 @@
+// Whether the master directory holds a file, by search.
 #include "setup/file_checks.h"
 
 #include "dos/dos.h"

@@ -1,8 +1,11 @@
+// The menu screen and its selection loop, which hands over to the flows.
 #include "setup/menu.h"
 #include "common/text.h"
 #include "console/cursor.h"
 #include "console/writer.h"
+#include "setup/ending.h"
 #include "setup/flows.h"
+#include "setup/read_line.h"
 #include "setup/screen_lines.h"
 
 char selection[selection_size];

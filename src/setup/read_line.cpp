@@ -1,6 +1,7 @@
+// One keyboard line through DOS's buffered input, into the caller's buffer.
+#include "setup/read_line.h"
 #include "common/text.h"
 #include "dos/dos.h"
-#include "setup/menu.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// A rename through the system's RENAME command, with its tail.
 #include "setup/rename_request.h"
 
 #include "common/text.h"

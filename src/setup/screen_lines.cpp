@@ -1,3 +1,4 @@
+// A screen of text lines, each at its row.
 #include "setup/screen_lines.h"
 
 #include "common/text.h"

@@ -1,14 +1,7 @@
+// Start-up: the program's block shrunk past its stack, the environment kept.
+#include "setup/start_up.h"
 #include "common/process.h"
 #include "dos/dos.h"
-#include "setup/menu.h"
-
-namespace {
-
-// Paragraphs kept from the start of the stack's segment: the 400h-byte
-// stack and some room above it.
-constexpr uint16_t paragraphs_past_stack = 0x60;
-
-}  // namespace
 
 void start_up() {
     const uint16_t psp = program_segment();

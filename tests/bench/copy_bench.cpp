@@ -79,7 +79,7 @@ int main() {
     }
     set_up_host_dos(folder);
     // Free memory as the program has it after its shrink at start-up.
-    dos_resize_memory(program_segment(), program_image_paragraphs + 0x60);
+    dos_resize_memory(program_segment(), program_image_paragraphs + paragraphs_past_stack);
 
     std::vector<char> bytes(file_bytes);
     uint32_t state = 1;

@@ -5,14 +5,9 @@
 
 #include <fstream>
 
+#include "dos/layouts.h"
 #include "support/record_log.h"
 #include "support/test_text.h"
-
-namespace {
-
-constexpr int paragraphs_past_stack = 0x60;
-
-}  // namespace
 
 std::vector<ChildCase> child_cases() {
     const std::string condition = "conditions\r\n";

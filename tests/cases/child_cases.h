@@ -6,7 +6,7 @@
 // - the cursor at row 23, column 1 (from 0: 22, 0), under the prompt line
 //   that read_line ended with a line feed;
 // - its parent's memory block, CERTMENU's, shrunk to (stack segment - PSP)
-//   + 60h paragraphs, the stack segment taken from the link map.
+//   + paragraphs_past_stack, the stack segment taken from the link map.
 #pragma once
 
 #include <map>
@@ -31,7 +31,7 @@ struct ChildCase {
 std::vector<ChildCase> child_cases();
 
 // The paragraphs CERTMENU keeps while a child runs: (stack segment - PSP)
-// + 60h, the stack's offset (__stack_start) read from the link map of
+// + paragraphs_past_stack, the stack's offset (__stack_start) read from the link map of
 // CERTMENU.COM (a .COM's stack segment is PSP + offset / 16); -1 when the
 // map has no such line.
 int kept_paragraphs_from_map(const std::string& map_path);

@@ -10,9 +10,6 @@
 
 namespace {
 
-// The image, the data and the stack, with room to spare.
-constexpr uint16_t kept_paragraphs_after_stack = 0x60;
-
 // The words of the tail, kept off the small stack.
 char source[128];
 char destination[128];
@@ -56,7 +53,7 @@ void take_memory_but(uint16_t keep) {
 void program_entry() {
     // A .COM owns all memory when it starts: give back what it does not use.
     dos_resize_memory(program_segment(), static_cast<uint16_t>(stack_segment() - program_segment() +
-                                                               kept_paragraphs_after_stack));
+                                                               paragraphs_past_stack));
     const char* tail = command_tail_text();
     if (!next_word(&tail, source, sizeof source) ||
         !next_word(&tail, destination, sizeof destination)) {

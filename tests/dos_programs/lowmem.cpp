@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr uint16_t kept_paragraphs_after_stack = 0x60;
 constexpr uint16_t environment_hole = 0x100;
 constexpr uint16_t all_memory = 0xFFFF;
 constexpr size_t path_capacity = 128;
@@ -51,8 +50,7 @@ uint16_t largest_free_block() {
 
 void program_entry() {
     const uint16_t psp = program_segment();
-    dos_resize_memory(psp,
-                      static_cast<uint16_t>(stack_segment() - psp + kept_paragraphs_after_stack));
+    dos_resize_memory(psp, static_cast<uint16_t>(stack_segment() - psp + paragraphs_past_stack));
     const char* tail = command_tail_text();
     char count_text[path_capacity];
     if (!next_word(&tail, log_path, sizeof log_path) ||
@@ -93,7 +91,7 @@ void program_entry() {
     uint16_t chain = check.failed ? check.value : 0;
     if (chain == 0) {
         const DosResult all = dos_allocate_memory(all_memory, &ignored);
-        chain = all.failed && all.value != error_insufficient_memory ? all.value : 0;
+        chain = all.failed && all.value != dos_error::insufficient_memory ? all.value : 0;
     }
 
     if (!output_open(log_path, false)) {

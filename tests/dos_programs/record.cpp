@@ -41,7 +41,6 @@
 namespace {
 
 constexpr uint16_t tail_offset = 0x80;
-constexpr uint16_t tail_capacity = 127;
 constexpr uint16_t parent_offset = 0x16;
 constexpr uint16_t block_owner_offset = 1;  // in a memory control block
 constexpr uint16_t block_size_offset = 3;
@@ -49,10 +48,8 @@ constexpr uint16_t bios_data_segment = 0x40;
 constexpr uint16_t cursor_column_offset = 0x50;  // page 0; the row follows
 constexpr uint16_t first_fcb_offset = 0x5C;
 constexpr uint16_t second_fcb_offset = 0x6C;
-constexpr uint16_t fcb_name_bytes = 12;         // drive, 8 + 3
-constexpr uint16_t environment_limit = 0x8000;  // DOS's largest environment
+constexpr uint16_t fcb_name_bytes = 12;  // drive, 8 + 3
 constexpr uint16_t path_limit = 128;
-constexpr uint16_t stack_paragraphs = 0x40;
 constexpr uint16_t all_memory = 0xFFFF;
 
 void line(const char* key) {
@@ -121,7 +118,7 @@ void program_entry() {
     output_text(" ");
     uint16_t at = 1;
     bool ended = false;
-    for (; at <= tail_capacity && !ended; ++at) {
+    for (; at <= tail_area_size && !ended; ++at) {
         const uint8_t byte = far_read_byte(psp, static_cast<uint16_t>(tail_offset + at));
         output_escaped(byte);
         ended = byte == '\r';
@@ -129,7 +126,7 @@ void program_entry() {
     output_line_end();
     if (ended) {
         line("AFTER");
-        for (; at <= tail_capacity; ++at) {
+        for (; at <= tail_area_size; ++at) {
             const uint8_t byte = far_read_byte(psp, static_cast<uint16_t>(tail_offset + at));
             if (byte == 0) {
                 break;

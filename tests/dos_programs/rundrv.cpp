@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr uint16_t kept_paragraphs_after_stack = 0x60;
 constexpr size_t tail_capacity = 128;  // text, CR and NUL
 
 // The length byte, then the tail.
@@ -32,8 +31,7 @@ char tail_buffer[1 + tail_capacity];
 
 void program_entry() {
     const uint16_t psp = program_segment();
-    dos_resize_memory(psp,
-                      static_cast<uint16_t>(stack_segment() - psp + kept_paragraphs_after_stack));
+    dos_resize_memory(psp, static_cast<uint16_t>(stack_segment() - psp + paragraphs_past_stack));
     keep_environment_segment(far_read_word(psp, psp_environment_offset));
     if (!input_read_all()) {
         dos_terminate(2);

@@ -30,9 +30,6 @@ constexpr uint16_t file_bytes = 300;
 constexpr uint16_t video_segment = 0xB800;
 constexpr uint16_t bios_data_segment = 0x40;
 constexpr uint16_t cursor_page_0 = 0x50;
-constexpr uint16_t stack_paragraphs = 0x40;
-constexpr uint16_t error_file_not_found = 2;
-constexpr uint16_t error_invalid_block = 9;
 
 uint8_t scratch[1024];
 alignas(16) char file_data[512];
@@ -132,7 +129,7 @@ void check_files_and_memory() {
     uint16_t largest = 0;
     result = dos_allocate_memory(0xFFFF, &largest);
     check("allocate_too_much",
-          result.failed && result.value == error_insufficient_memory && largest > 0x1000,
+          result.failed && result.value == dos_error::insufficient_memory && largest > 0x1000,
           static_cast<uint32_t>(result.value) << 16 | largest);
     const DosResult block_result = dos_allocate_memory(0x40, &largest);
     check("allocate", !block_result.failed, block_result.value);
@@ -186,12 +183,13 @@ void check_files_and_memory() {
     check("release", !result.failed, result.value);
     // A paragraph inside the program is no block: its "MCB" is the PSP.
     result = dos_release_memory(static_cast<uint16_t>(program_segment() + 1));
-    check("release_no_block", result.failed && result.value == error_invalid_block, result.value);
+    check("release_no_block", result.failed && result.value == dos_error::invalid_memory_block,
+          result.value);
 
     result = dos_delete_file("T1.TMP");
     check("delete", !result.failed, result.value);
     result = dos_open_file("T1.TMP", access_read);
-    check("open_missing", result.failed && result.value == error_file_not_found, result.value);
+    check("open_missing", result.failed && result.value == dos_error::file_not_found, result.value);
 }
 
 void check_search() {
@@ -244,7 +242,8 @@ void check_launch() {
     const uint16_t fresh_code = dos_child_return_code();
     check("bss_cleared", !result.failed && fresh_code == 0, fresh_code);
     result = launch_program("C:\\NOPE.COM", &block);
-    check("launch_missing", result.failed && result.value == error_file_not_found, result.value);
+    check("launch_missing", result.failed && result.value == dos_error::file_not_found,
+          result.value);
 }
 
 void check_video() {

@@ -21,7 +21,7 @@ void PrintTo(FileStamp value, std::ostream* out) {
 namespace {
 
 // The program's block as the program keeps it after its shrink at start-up.
-constexpr uint16_t program_kept = program_image_paragraphs + 0x60;
+const uint16_t program_kept = program_image_paragraphs + paragraphs_past_stack;
 constexpr uint32_t conventional_top = 0xA000;
 
 FileStamp stamp(int year, int month, int day, int hour, int minute, int second) {

@@ -7,6 +7,7 @@
 
 #include "host/dos/controls.h"
 #include "setup/menu.h"
+#include "setup/read_line.h"
 #include "support/fuzz_support.h"
 
 namespace {

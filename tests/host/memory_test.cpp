@@ -9,7 +9,8 @@
 namespace {
 
 constexpr uint16_t arena_paragraphs = 0x1000;
-constexpr uint16_t kept_paragraphs = program_image_paragraphs + 0x60;  // as start-up keeps
+const uint16_t kept_paragraphs =
+    program_image_paragraphs + paragraphs_past_stack;  // as start-up keeps
 
 class Arena : public testing::Test {
   protected:
@@ -24,7 +25,7 @@ class Arena : public testing::Test {
 
     // Start-up's shrink: the program keeps its image and stack.
     void shrink() {
-        const uint16_t size = static_cast<uint16_t>(stack_segment() - psp + 0x60);
+        const uint16_t size = static_cast<uint16_t>(stack_segment() - psp + paragraphs_past_stack);
         ASSERT_FALSE(dos_resize_memory(psp, size).failed);
     }
 
@@ -38,7 +39,7 @@ TEST_F(Arena, ProgramStartsWithAllMemoryAndShrinks) {
     uint16_t largest = 0xFFFF;
     DosResult result = dos_allocate_memory(1, &largest);
     EXPECT_TRUE(result.failed);
-    EXPECT_EQ(result.value, error_insufficient_memory);
+    EXPECT_EQ(result.value, dos_error::insufficient_memory);
     EXPECT_EQ(largest, 0);
 
     shrink();
@@ -61,7 +62,7 @@ TEST_F(Arena, AllocateAndReleaseGiveDosResults) {
 
     DosResult too_big = dos_allocate_memory(0xFFFF, &largest);
     EXPECT_TRUE(too_big.failed);
-    EXPECT_EQ(too_big.value, error_insufficient_memory);
+    EXPECT_EQ(too_big.value, dos_error::insufficient_memory);
     EXPECT_EQ(largest, free_paragraphs - 2 * 0x101);
     EXPECT_FALSE(dos_allocate_memory(largest, &largest).failed);
     EXPECT_EQ(host_largest_free_block(), 0);
@@ -83,7 +84,7 @@ TEST_F(Arena, ResizeGrowsAsFarAsItCan) {
     const uint16_t free_paragraphs = host_largest_free_block();
     const DosResult result = dos_resize_memory(psp, 0xFFFF);
     EXPECT_TRUE(result.failed);
-    EXPECT_EQ(result.value, error_insufficient_memory);
+    EXPECT_EQ(result.value, dos_error::insufficient_memory);
     // As DOS 2.1 and later do, the block was made as large as possible.
     EXPECT_EQ(host_program_block_paragraphs(), kept_paragraphs + 1 + free_paragraphs);
 
@@ -95,7 +96,7 @@ TEST_F(Arena, ResizeGrowsAsFarAsItCan) {
 TEST_F(Arena, DestroyedControlBlocksAndPlannedFaults) {
     shrink();
     uint16_t largest = 0;
-    host_fail_call(HostCall::Allocate, 1, error_insufficient_memory);
+    host_fail_call(HostCall::Allocate, 1, dos_error::insufficient_memory);
     DosResult refused = dos_allocate_memory(0x0FFF, &largest);
     EXPECT_TRUE(refused.failed);
     EXPECT_EQ(largest, host_largest_free_block());  // the real largest block

@@ -6,7 +6,7 @@
 #include "common/process.h"
 #include "dos/dos.h"
 #include "host/dos/controls.h"
-#include "setup/menu.h"
+#include "setup/start_up.h"
 
 namespace {
 
@@ -14,7 +14,8 @@ TEST(StartUp, KeepsTheStackAndFindsTheEnvironment) {
     host_set_environment({"PATH=C:\\BIN", "COMSPEC=Z:\\COMMAND.COM"});
     const uint16_t free_before = host_largest_free_block();
     start_up();
-    const uint16_t kept = static_cast<uint16_t>(stack_segment() - program_segment() + 0x60);
+    const uint16_t kept =
+        static_cast<uint16_t>(stack_segment() - program_segment() + paragraphs_past_stack);
     EXPECT_EQ(host_program_block_paragraphs(), kept);
     EXPECT_GT(host_largest_free_block(), free_before);
 

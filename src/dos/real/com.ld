@@ -33,11 +33,12 @@ SECTIONS
         __bss_end = .;
     }
 
-    /* The stack: 400h bytes on a paragraph boundary, so that it begins at a
-       whole segment (CS + __stack_start / 16). */
+    /* The stack: stack_bytes of src/dos/layouts.h (the build passes it as
+       __stack_bytes) on a paragraph boundary, so that it begins at a whole
+       segment (CS + __stack_start / 16). */
     . = ALIGN(16);
     __stack_start = .;
-    . += 0x400;
+    . += __stack_bytes;
     __stack_end = .;
     /* Paragraphs from the PSP to the end of the stack: the least block the
        program can run in. */

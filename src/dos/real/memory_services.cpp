@@ -12,7 +12,7 @@ DosResult dos_allocate_memory(uint16_t paragraphs, uint16_t* largest) {
         : "=@ccc"(carry), "+a"(ax), "+b"(paragraphs)
         :
         : "ecx", "edx", "esi", "edi", "memory");
-    if (carry && ax == error_insufficient_memory) {
+    if (carry && ax == dos_error::insufficient_memory) {
         *largest = paragraphs;
     }
     return {carry, ax};

@@ -5,15 +5,14 @@
 namespace {
 
 constexpr uint16_t tail_offset = 0x80;  // length byte, then the text and CR
-constexpr uint16_t tail_capacity = 127;
-char tail_text[tail_capacity + 1];
+char tail_text[tail_area_size + 1];
 
 }  // namespace
 
 const char* command_tail_text() {
     const uint16_t psp = program_segment();
     uint16_t length = 0;
-    for (uint16_t i = 1; i <= tail_capacity; ++i) {
+    for (uint16_t i = 1; i <= tail_area_size; ++i) {
         const char character = static_cast<char>(far_read_byte(psp, tail_offset + i));
         if (character == '\r') {
             break;
