@@ -1,5 +1,5 @@
-// DOS's published layouts and figures, byte for byte: its records, its
-// limits and error codes, and the memory the program keeps past its image.
+// DOS's records byte for byte, its limits and error codes, and the memory
+// the program keeps past its image: one place for both trees and the tests.
 #pragma once
 
 #include <stddef.h>

@@ -3,6 +3,7 @@
 
 #include "common/text.h"
 #include "console/writer.h"
+#include "dos/layouts.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr char messages[] =
     "Attempted to remove the current directory\0"
     "Not same device\0"
     "No more files";
-constexpr uint16_t last_code = 18;
+constexpr uint16_t last_code = dos_error::no_more_files;
 constexpr char unknown_error[] = "Unknown error";
 
 }  // namespace
