@@ -157,7 +157,7 @@ void host_layout_arena(const std::string& environment);
 
 // --- Planned faults, for tests ---
 
-// In faults.cpp:
+// In faults.cpp (host_call_name is defined here, in the header):
 // The seam's calls that a test can make fail, one kind each.
 enum class HostCall {
     Create,
