@@ -49,9 +49,11 @@ format-check:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 # Every test of both builds, then the host tests again under the sanitizers,
-# then a short run of each fuzz target from its saved corpus.
+# then a short run of each fuzz target from its saved corpus. After each
+# ctest run, tests/list_skipped.sh names every skipped test and its reason.
 test: packages build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  $(CURDIR)/tests/list_skipped.sh .; exit $$status
 	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory fuzz-short
 
@@ -102,4 +104,5 @@ fuzz-short: fuzz-build
 test-sanitize: packages
 	@cmake -S . -B $(SANITIZE_BUILD) -DCERTMENU_SANITIZE=ON -DCERTMENU_DOS=OFF $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  $(CURDIR)/tests/list_skipped.sh .; exit $$status

@@ -65,18 +65,8 @@ std::string qemu_tool() {
     return i386.empty() ? find_tool("qemu-system-x86_64") : i386;
 }
 
-// The boot floppy named by CERTMENU_FREEDOS_IMAGE, or "" when unset.
-std::string image_setting() {
-    const char* image = getenv("CERTMENU_FREEDOS_IMAGE");
-    return image != nullptr ? image : "";
-}
-
 fs::path boot_image() {
-    const fs::path given = image_setting();
-    if (given.is_relative() && !fs::exists(given)) {
-        return fs::path(CERTMENU_SOURCE_DIR) / given;
-    }
-    return given;
+    return fixture_floppy("CERTMENU_FREEDOS_IMAGE", "freedos");
 }
 
 // A child process in a process group of its own, its output appended to
@@ -712,9 +702,6 @@ void run_share(const std::vector<DosCase>& cases, size_t first, size_t count,
 }  // namespace
 
 std::string freedos_missing() {
-    if (image_setting().empty()) {
-        return "CERTMENU_FREEDOS_IMAGE is not set (the path of a FreeDOS boot floppy)";
-    }
     if (!CERTMENU_DOS_BUILD) {
         return "this build has no DOS programs";
     }
@@ -743,9 +730,9 @@ bool freedos_available() {
 }
 
 bool freedos_required() {
-    // A build without the DOS programs (the sanitizer build) has nothing to
-    // run: its FreeDOS tests skip even under CI.
-    return CERTMENU_DOS_BUILD && !image_setting().empty() && ci_is_true();
+    // A build without the DOS programs has nothing to run (it registers no
+    // FreeDOS tests; the benchmark skips its FreeDOS figures).
+    return CERTMENU_DOS_BUILD && ci_is_true();
 }
 
 FreedosRun run_freedos(const std::vector<DosCase>& cases, const FreedosOptions& options) {

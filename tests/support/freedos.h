@@ -3,10 +3,11 @@
 // set file date). A batch of cases runs in one qemu start, headless; a
 // batch can be split over several qemu starts side by side.
 //
-// The boot floppy comes from CERTMENU_FREEDOS_IMAGE (a FreeDOS boot floppy
-// whose CONFIG.SYS starts COMMAND.COM, FreeCOM, and runs A:\AUTOEXEC.BAT;
-// a relative path is taken from the working directory, else from the
-// source folder). Each qemu start gets:
+// The boot floppy is the project's tests/fixtures/freedos/boot.img, or the
+// one CERTMENU_FREEDOS_IMAGE names (a FreeDOS boot floppy whose CONFIG.SYS
+// starts COMMAND.COM, FreeCOM, and runs A:\AUTOEXEC.BAT; a relative path is
+// taken from the working directory, else from the source folder). Each qemu
+// start gets:
 //   A:  a copy of that floppy; its AUTOEXEC.BAT is the run's batch, and
 //       HALT.COM and FLUSH.COM the runner's own (see freedos.cpp)
 //   B:  an empty floppy: with one floppy drive DOS takes B: for A: and
@@ -83,13 +84,13 @@ struct FreedosRun {
     std::vector<DosCaseResult> cases;
 };
 
-// Why the FreeDOS tests cannot run here, or "" when they can: no image
-// given, the image missing, qemu or the disk tools missing, or a build
-// without the DOS programs.
+// Why the FreeDOS tests cannot run here, or "" when they can: the image
+// missing, qemu or the disk tools missing, or a build without the DOS
+// programs.
 std::string freedos_missing();
 bool freedos_available();
-// True under CI=true when the image is given in a build with the DOS
-// programs: the FreeDOS tests must then run.
+// True under CI=true in a build with the DOS programs: the FreeDOS tests
+// must then run.
 bool freedos_required();
 
 // Runs 1 to 99 cases. The programs come from build/dos.
@@ -97,14 +98,13 @@ FreedosRun run_freedos(const std::vector<DosCase>& cases, const FreedosOptions& 
 
 // In a test: skips it, saying why, when the FreeDOS tests cannot run here,
 // but fails it when they must (freedos_required()).
-#define REQUIRE_FREEDOS()                                                         \
-    do {                                                                          \
-        const std::string freedos_missing_reason = freedos_missing();             \
-        if (!freedos_missing_reason.empty()) {                                    \
-            if (freedos_required()) {                                             \
-                FAIL() << freedos_missing_reason << " (the image is given under " \
-                       << "CI=true)";                                             \
-            }                                                                     \
-            GTEST_SKIP() << freedos_missing_reason;                               \
-        }                                                                         \
+#define REQUIRE_FREEDOS()                                               \
+    do {                                                                \
+        const std::string freedos_missing_reason = freedos_missing();   \
+        if (!freedos_missing_reason.empty()) {                          \
+            if (freedos_required()) {                                   \
+                FAIL() << freedos_missing_reason << " (under CI=true)"; \
+            }                                                           \
+            GTEST_SKIP() << freedos_missing_reason;                     \
+        }                                                               \
     } while (false)

@@ -45,6 +45,18 @@ void write_file(const fs::path& path, const std::string& bytes) {
     }
 }
 
+void collect_files(const fs::path& folder, std::map<std::string, std::string>* files) {
+    if (!fs::is_directory(folder)) {
+        return;
+    }
+    for (auto entry = fs::recursive_directory_iterator(folder);
+         entry != fs::recursive_directory_iterator(); ++entry) {
+        if (!entry->is_directory()) {
+            (*files)[fs::relative(entry->path(), folder).string()] = read_file(entry->path());
+        }
+    }
+}
+
 std::string two_digits(size_t number) {
     return std::string(1, static_cast<char>('0' + number / 10 % 10)) +
            static_cast<char>('0' + number % 10);
@@ -74,6 +86,18 @@ std::string find_tool(const std::string& name) {
 bool ci_is_true() {
     const char* ci = getenv("CI");
     return ci != nullptr && std::string(ci) == "true";
+}
+
+fs::path fixture_floppy(const char* variable, const char* fixture) {
+    const char* given = getenv(variable);
+    if (given == nullptr || *given == '\0') {
+        return fs::path(CERTMENU_FIXTURES_DIR) / fixture / "boot.img";
+    }
+    const fs::path path = given;
+    if (path.is_relative() && !fs::exists(path)) {
+        return fs::path(CERTMENU_SOURCE_DIR) / path;
+    }
+    return path;
 }
 
 std::string dos_case_folder(size_t index) {

@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct DosCaseResult;
 std::string read_file(const std::filesystem::path& path);
 // Writes the bytes, throwing when it cannot.
 void write_file(const std::filesystem::path& path, const std::string& bytes);
+// Every file below `folder` into `files`, named by its path from there
+// ("SUB/A.TXT"); nothing when the folder is missing.
+void collect_files(const std::filesystem::path& folder, std::map<std::string, std::string>* files);
 
 // 0 to 99 as two digits: the nn of C:\CASEnn and C:\OUT\nn.
 std::string two_digits(size_t number);
@@ -31,6 +35,12 @@ std::string find_tool(const std::string& name);
 
 // CI=true: a test whose tool is missing must fail, not skip.
 bool ci_is_true();
+
+// The boot floppy of a DOS runner: the path in the environment variable
+// `variable` when it is set (one relative to the project's root when it is
+// not found as given), otherwise the project's own
+// tests/fixtures/<fixture>/boot.img.
+std::filesystem::path fixture_floppy(const char* variable, const char* fixture);
 
 // The DOS path of the folder of the case at `index` (from 0) of a run:
 // C:\CASE01 for the first.
