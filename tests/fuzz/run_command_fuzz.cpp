@@ -56,8 +56,7 @@ bool is_candidate(const std::string& launched, const std::string& name,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz_platform_once();
-    host_set_launch_hook(refuse_every_launch);
+    fuzz_platform_refusing_launches();
     if (size == 0) {
         return 0;
     }

@@ -101,8 +101,7 @@ void check_tail_preparation(std::string text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz_platform_once();
-    host_set_launch_hook(refuse_every_launch);
+    fuzz_platform_refusing_launches();
     if (size == 0) {
         return 0;
     }

@@ -8,6 +8,7 @@
 
 #include "host/internal_units.h"
 #include "support/host_folder.h"
+#include "support/local_time.h"
 
 namespace {
 
@@ -106,15 +107,7 @@ TEST_F(Search, RootHasNoDotEntries) {
 
 TEST_F(Search, RecordCarriesAttributesStampAndSize) {
     put("locked.txt", "12345", 0444);
-    tm when{};
-    when.tm_year = 2021 - 1900;
-    when.tm_mon = 5;
-    when.tm_mday = 15;
-    when.tm_hour = 13;
-    when.tm_min = 45;
-    when.tm_sec = 30;
-    when.tm_isdst = -1;
-    const timespec times[2] = {{0, UTIME_OMIT}, {mktime(&when), 0}};
+    const timespec times[2] = {{0, UTIME_OMIT}, {local_time(2021, 6, 15, 13, 45, 30), 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, "locked.txt", times, 0), 0);
 
     FindRecord record;

@@ -30,17 +30,6 @@ class RunCommandOnHost : public LaunchTest {
     }
 };
 
-void collect_files(const fs::path& folder, const std::string& prefix, LaunchFiles* files) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = prefix + entry.path().filename().string();
-        if (entry.is_directory()) {
-            collect_files(entry.path(), name + "/", files);
-        } else {
-            (*files)[name] = read_file(entry.path());
-        }
-    }
-}
-
 // The host's own environment with the entries set as SET sets them: a
 // variable of the same name (in any case) replaced in place, "NAME="
 // removing it.
@@ -121,7 +110,7 @@ TEST_F(RunCommandOnHost, EveryLaunchCase) {
                 outcome.children.push_back(record);
             }
         }
-        collect_files(folder, "", &outcome.files);
+        collect_files(folder, &outcome.files);
         for (const fs::path& log : logs) {
             outcome.files.erase(fs::relative(log, folder).string());
         }

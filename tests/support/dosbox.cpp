@@ -28,21 +28,6 @@ int run(const std::string& command, const fs::path& log) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-void collect_files(const fs::path& folder, const std::string& prefix,
-                   std::map<std::string, std::string>* files) {
-    if (!fs::is_directory(folder)) {
-        return;
-    }
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = prefix + entry.path().filename().string();
-        if (entry.is_directory()) {
-            collect_files(entry.path(), name + "/", files);
-        } else {
-            (*files)[name] = read_file(entry.path());
-        }
-    }
-}
-
 std::string batch_for(const DosboxCase& test_case, size_t number) {
     const std::string case_folder = dos_case_folder(number - 1);
     const std::string out = "C:\\OUT\\" + two_digits(number);
@@ -129,8 +114,8 @@ void read_results(const fs::path& root, size_t count, DosboxRun* result) {
             }
         }
         read_screen_dump(read_file(out_folder / "SCREEN.DMP"), &out);
-        collect_files(root / ("CASE" + two_digits(i + 1)), "", &out.files);
-        collect_files(out_folder, "", &out.outputs);
+        collect_files(root / ("CASE" + two_digits(i + 1)), &out.files);
+        collect_files(out_folder, &out.outputs);
         for (const char* own : {"KEYS.TXT", "RC.TXT", "SCREEN.DMP"}) {
             out.outputs.erase(own);
         }
@@ -140,8 +125,8 @@ void read_results(const fs::path& root, size_t count, DosboxRun* result) {
 }  // namespace
 
 bool dosbox_required() {
-    // A build without the DOS programs (the sanitizer build) has nothing to
-    // run in DOSBox: its DOSBox tests skip even under CI.
+    // A build without the DOS programs has nothing to run in DOSBox (it
+    // registers no DOSBox tests; the benchmark skips its DOSBox figures).
     return CERTMENU_DOS_BUILD && ci_is_true();
 }
 

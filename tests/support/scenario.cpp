@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "dos/dos.h"
+#include "support/local_time.h"
 #include "support/record_log.h"
 #include "support/runner_tools.h"
 #include "support/screen_texts.h"
@@ -25,15 +26,7 @@ namespace {
 // Start files get stamps an hour apart from this one (even seconds, as DOS
 // keeps them), so that a copy with the wrong file's stamp shows.
 time_t start_stamp(size_t index) {
-    tm moment{};
-    moment.tm_year = 2001 - 1900;
-    moment.tm_mon = 1;
-    moment.tm_mday = 3;
-    moment.tm_hour = 4;
-    moment.tm_min = 6;
-    moment.tm_sec = 8;
-    moment.tm_isdst = -1;
-    return mktime(&moment) + static_cast<time_t>(index) * 3600;
+    return local_time(2001, 2, 3, 4, 6, 8) + static_cast<time_t>(index) * 3600;
 }
 
 void collect(const fs::path& folder, const std::string& prefix,

@@ -36,6 +36,10 @@ void remove_fixture() {
     remove_temporary_folder(fixture);
 }
 
+uint16_t refuse_every_launch(const HostLaunch&, uint16_t*) {
+    return 2;  // file not found
+}
+
 }  // namespace
 
 void fuzz_platform_once() {
@@ -124,8 +128,9 @@ PreparedTail prepare_tail(const std::string& given) {
     return tail;
 }
 
-uint16_t refuse_every_launch(const HostLaunch&, uint16_t*) {
-    return 2;  // file not found
+void fuzz_platform_refusing_launches() {
+    fuzz_platform_once();
+    host_set_launch_hook(refuse_every_launch);
 }
 
 std::string bounded_string(const char* buffer, size_t size, const char* what) {

@@ -80,8 +80,10 @@ struct PreparedTail {
 };
 PreparedTail prepare_tail(const std::string& given);
 
-// A launch hook that starts nothing: every program is not found.
-uint16_t refuse_every_launch(const HostLaunch& launch, uint16_t* return_code);
+// The platform of fuzz_platform_once with a launch hook that starts
+// nothing (every program is not found): for the targets that reach the
+// load-and-execute call.
+void fuzz_platform_refusing_launches();
 
 // The NUL-terminated string in `buffer` when its NUL lies within `size`
 // bytes; fails the run otherwise.
