@@ -11,21 +11,28 @@ PACKAGES := cmake g++ libgtest-dev dosbox tmux mtools dosfstools qemu-system-x86
 
 all: build
 
-build:
-	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+# Configures the build folder, then builds the targets named (all without).
+build_targets = @cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null && \
+  cmake --build $(BUILD) -j $(JOBS) $(if $(1),--target $(1))
 
-dos: build
+build:
+	$(call build_targets)
+
+dos:
+	$(call build_targets,CERTMENU_COM)
 	@ls -l $(BUILD)/dos/CERTMENU.COM
 
 # A fresh copy of the sample master directory, and the menu in this terminal.
-run: build
+# Builds only certmenu and the stand-in COMMAND.COM it runs, not the tests.
+run:
+	$(call build_targets,certmenu)
 	@rm -rf $(BUILD)/run && cp -r examples/master $(BUILD)/run
 	@cd $(BUILD)/run && ../certmenu
 
 # CERTMENU.COM in a DOSBox window, on a fresh copy of the sample master
-# directory as drive C: (the program itself on D:).
-dos-run: build
+# directory as drive C: (the program itself on D:). Builds CERTMENU.COM only.
+dos-run:
+	$(call build_targets,CERTMENU_COM)
 	@rm -rf $(BUILD)/dos-run && cp -r examples/master $(BUILD)/dos-run
 	@dosbox -c "mount c $(BUILD)/dos-run" -c "mount d $(BUILD)/dos" -c "c:" -c "d:certmenu"
 
