@@ -23,7 +23,8 @@ dos:
 	@ls -l $(BUILD)/dos/CERTMENU.COM
 
 # A fresh copy of the sample master directory, and the menu in this terminal.
-# Builds only certmenu and the stand-in COMMAND.COM it runs, not the tests.
+# Builds only certmenu and what it needs (the stand-in COMMAND.COM it runs,
+# and CERTMENU.COM, whose image size the host's arena takes), not the tests.
 run:
 	$(call build_targets,certmenu)
 	@rm -rf $(BUILD)/run && cp -r examples/master $(BUILD)/run
