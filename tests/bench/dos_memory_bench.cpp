@@ -1,5 +1,5 @@
 // Prints the memory CERTMENU.COM keeps while a child runs, in DOSBox and on
-// FreeDOS: the recording program, run as RENAME.COM from entry 1, reports
+// FreeDOS and MS-DOS: the recording program, run as RENAME.COM from entry 1, reports
 // the block of its parent (CERTMENU's, from the memory control block in
 // front of its PSP) and the largest free block while CERTMENU waits for it;
 // the same program run alone gives the memory a child finds without
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/dosbox.h"
-#include "support/freedos.h"
+#include "support/qemu_dos.h"
 #include "support/record_log.h"
 
 namespace {
@@ -80,15 +80,17 @@ int main() {
         }
         failed = run.timed_out || !print_figures("DOSBox", run.cases) || failed;
     }
-    const std::string missing = freedos_missing();
-    if (!missing.empty()) {
-        printf("dos memory: not measured on FreeDOS: %s\n", missing.c_str());
-    } else {
-        const FreedosRun run = run_freedos({under_certmenu, alone});
-        if (run.timed_out) {
-            printf("dos memory: FreeDOS run failed\n%s\n", run.log.c_str());
+    for (const QemuDos* dos : {&qemu_freedos, &qemu_msdos}) {
+        const std::string missing = qemu_dos_missing(*dos);
+        if (!missing.empty()) {
+            printf("dos memory: not measured on %s: %s\n", dos->name, missing.c_str());
+            continue;
         }
-        failed = run.timed_out || !print_figures("FreeDOS", run.cases) || failed;
+        const QemuRun run = run_qemu_dos(*dos, {under_certmenu, alone});
+        if (run.timed_out) {
+            printf("dos memory: %s run failed\n%s\n", dos->name, run.log.c_str());
+        }
+        failed = run.timed_out || !print_figures(dos->name, run.cases) || failed;
     }
     std::filesystem::remove_all(folder);
     return failed ? 1 : 0;

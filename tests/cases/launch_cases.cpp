@@ -21,6 +21,14 @@ std::vector<LaunchCase> launch_cases(const LaunchPlatform& platform) {
     const std::string own_interpreter = "COMSPEC=" + here + "\\CMD.COM";
     const std::string kep = " kepCERT.BAK kepCERT.DAT";
     const LaunchCommand rename_kep = {"RENAME", kep + " ", 24, kep + "\r\r", 0};
+    // A program run_command found by adding a suffix, as its child sees it.
+    auto suffixed = [&platform](const std::string& stem, const std::string& suffix) {
+        std::string added = suffix;
+        for (char& c : added) {
+            c = static_cast<char>(platform.keeps_launch_case ? tolower(c) : c);
+        }
+        return stem + added;
+    };
     const std::string kep_bak = launch_fcb(0, "KEPCERT BAK"),
                       kep_dat = launch_fcb(0, "KEPCERT DAT");
     const std::string blank = launch_fcb(0, "");
@@ -92,20 +100,20 @@ std::vector<LaunchCase> launch_cases(const LaunchPlatform& platform) {
 
         // The recording program shows what a started program receives.
         {"program in the current directory", {"RENAME.COM"}, {}, {"MARK=a b"}, {rename_kep},
-         {{"RENAME.COM", 24, kep + "\r", kep_bak, kep_dat}}, {}, ""},
+         {{suffixed("RENAME", ".COM"), 24, kep + "\r", kep_bak, kep_dat}}, {}, ""},
         // Found in the second PATH folder, whose name has a dot, as .EXE:
         // before the .COM of the third.
         {"PATH folders in order, .COM before .EXE in each",
          {"DOS.OLD/RENAME.EXE", "BIN/RENAME.COM"}, {{"EMPTY/", ""}},
          {"PATH=" + here + "\\EMPTY;" + here + "\\DOS.OLD;" + here + "\\BIN;" + here + "\\NEVER"},
          {{"RENAME", " a:one.txt two ", 14, " a:one.txt two\r\r", 0}},
-         {{"DOS.OLD\\RENAME.EXE", 14, " a:one.txt two\r", launch_fcb(1, "ONE     TXT"),
+         {{suffixed("DOS.OLD\\RENAME", ".EXE"), 14, " a:one.txt two\r", launch_fcb(1, "ONE     TXT"),
            launch_fcb(0, "TWO")}}, {}, ""},
         {"interpreter gets /C, the name and the tail", {"CMD.COM"}, {}, {own_interpreter},
          {rename_kep}, {{"CMD.COM", 34, "/C RENAME " + kep + "\r", kep_bak, kep_dat}}, {}, ""},
         {"blank tail counts nothing", {"RENAME.COM", "CMD.COM"}, {}, {own_interpreter},
          {{"RENAME", "   ", 0, "\r\r\r\r", 0}, {"X", "   ", 0, "\r\r\r\r", 0}},
-         {{"RENAME.COM", 0, "\r", blank, blank}, {"CMD.COM", 5, "/C X \r", blank, blank}}, {}, ""},
+         {{suffixed("RENAME", ".COM"), 0, "\r", blank, blank}, {"CMD.COM", 5, "/C X \r", blank, blank}}, {}, ""},
         // Started directly, the batch file would be loaded as a program.
         {"batch file is left to the interpreter", {"RENAME.BAT", "CMD.COM"}, {}, {own_interpreter},
          {{"RENAME.BAT", " A B ", 4, " A B\r\r", 0}},
@@ -113,7 +121,7 @@ std::vector<LaunchCase> launch_cases(const LaunchPlatform& platform) {
         {"interpreter runs a batch file, its shell the FCBs", {"REC.COM"}, go, {},
          {{"GO.BAT", " d:one.txt two ", 14, " d:one.txt two\r\r", unknown_code}},
          runs_batches ? std::vector<LaunchChild>{go_child} : std::vector<LaunchChild>{}, go,
-         platform.batch_screen},
+         runs_batches ? platform.batch_end_screen : platform.batch_screen},
         {"interpreter given RENAME.BAT", {}, rename_bat, {},
          {{"RENAME.BAT", " A.TXT B.TXT ", 12, " A.TXT B.TXT\r\r", unknown_code}}, {},
          rename_bat_after, rename_bat_screen},

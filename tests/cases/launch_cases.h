@@ -60,6 +60,13 @@ struct LaunchPlatform {
     // The shell leaves both FCBs as it found them, not parsed, when the
     // first word names no drive: the child's FCBs then say nothing.
     bool no_drive_leaves_fcbs = false;
+    // The name a program started by run_command finds for itself keeps the
+    // case run_command gave DOS (its ".com" and ".exe" in lower case), where
+    // other DOSes give it in upper case.
+    bool keeps_launch_case = false;
+    // The first screen row after the interpreter ran a batch file to its
+    // end: "" for a blank screen.
+    std::string batch_end_screen = "";
 };
 
 // The host's stand-in interpreter runs RENAME only: it never runs a batch
@@ -88,6 +95,27 @@ inline const LaunchPlatform freedos_launch_platform = {
     "File not found. - ",
     "Too many parameters. - ",
     true,
+};
+
+// MS-DOS 4.00's COMMAND.COM: one message for both refused RENAMEs, return
+// code 0 either way; it takes RENAME.BAT for its RENAME; its shell gives a
+// drive letter that names no drive its number, as DOS does; it shows its
+// prompt as a batch file run with /C ends; and DOS keeps the case of the
+// path it was given to run.
+inline const LaunchPlatform msdos_launch_platform = {
+    "msdos",
+    "Duplicate file name or file not found",
+    0,
+    "",
+    true,
+    4,
+    true,
+    "A:\\COMMAND.COM",
+    std::nullopt,
+    "Too many parameters - ",
+    false,
+    true,
+    "C>",
 };
 
 // The return code is not known (what DOS leaves after a launch that

@@ -35,16 +35,21 @@ bool parse_hex(const char* text, uint16_t* value) {
 }
 
 // Allocates free blocks until none larger than `keep` paragraphs is left.
+// A block of `keep` is set aside first and given back last, so that the
+// copy's buffer lies low in memory: at the top lies COMMAND.COM's transient
+// part, which MS-DOS 4.00's COMMAND.COM does not always reload whole once a
+// copy has written over it.
 void take_memory_but(uint16_t keep) {
+    uint16_t largest = 0;
+    const DosResult kept = keep != 0 ? dos_allocate_memory(keep, &largest) : DosResult{true, 0};
     for (;;) {
-        uint16_t largest = 0;
         const DosResult probe = dos_allocate_memory(0xFFFF, &largest);
-        if (!probe.failed || largest <= keep) {
-            return;
+        if (!probe.failed || largest <= keep || dos_allocate_memory(largest, &largest).failed) {
+            break;
         }
-        if (dos_allocate_memory(static_cast<uint16_t>(largest - keep), &largest).failed) {
-            return;
-        }
+    }
+    if (!kept.failed) {
+        dos_release_memory(kept.value);
     }
 }
 

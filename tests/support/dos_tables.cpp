@@ -1,4 +1,4 @@
-// The shared tables under DOS, written once for both DOS runners (see
+// The shared tables under DOS, written once for every DOS runner (see
 // dos_tables.h).
 #include "support/dos_tables.h"
 

@@ -1,5 +1,5 @@
-// The shared tables under DOS, written once for both DOS runners (DOSBox,
-// FreeDOS under qemu): each table's cases as DOS cases, and the check of
+// The shared tables under DOS, written once for the DOS runners (DOSBox,
+// FreeDOS and MS-DOS under qemu): each table's cases as DOS cases, and the check of
 // what a runner brought back for them (with gtest expectations). A runner's
 // test builds the cases, runs them and hands the results here with its
 // DosPlatform; where the DOSes differ, the platform's data says so.
@@ -37,6 +37,8 @@ struct DosPlatform {
 inline const DosPlatform dosbox_platform = {"DOSBox", dosbox_launch_platform, true, false};
 // FreeDOS: the search as DOS does it, and the dates and times 5701h sets.
 inline const DosPlatform freedos_platform = {"FreeDOS", freedos_launch_platform, false, true};
+// MS-DOS 4.00: as FreeDOS, with its own COMMAND.COM.
+inline const DosPlatform msdos_platform = {"MS-DOS", msdos_launch_platform, false, true};
 
 // Host folders for the cases of one run, removed with the list.
 using CaseFolders = std::list<TemporaryFolder>;

@@ -225,7 +225,9 @@ std::vector<std::string> environment_lines(const DosCase& test_case, size_t numb
     for (const std::string& entry : test_case.environment) {
         lines.push_back("SET " + replace_all(entry, "$HERE", dos_case_folder(number - 1)));
         const std::string name = upper_case(entry.substr(0, entry.find('=')));
-        restore->push_back(name == "PATH"      ? "SET PATH=" + path
+        // SET PATH= removes the variable; PATH ; leaves it empty, as
+        // MS-DOS's environment has it after boot.
+        restore->push_back(name == "PATH"      ? (path.empty() ? "PATH ;" : "SET PATH=" + path)
                            : name == "COMSPEC" ? "SET COMSPEC=" + comspec
                                                : "SET " + name + "=");
     }

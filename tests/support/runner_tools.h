@@ -84,7 +84,8 @@ void stage_drive(const std::filesystem::path& stage, const std::vector<DosCase>&
 
 // The case's SET lines, its $HERE put in, and in `restore` the lines that
 // put each variable back as the DOS had it (`path` and `comspec` its own
-// PATH and COMSPEC, other variables removed).
+// PATH and COMSPEC, an empty `path` kept as an empty PATH, other variables
+// removed).
 std::vector<std::string> environment_lines(const DosCase& test_case, size_t number,
                                            const std::string& path, const std::string& comspec,
                                            std::vector<std::string>* restore);

@@ -1,4 +1,4 @@
-// The FreeDOS runner itself: return codes exact, file dates, times and
+// The runner of the DOSes under qemu itself: return codes exact, file dates, times and
 // attributes in and out of the disk image, a clean environment for each
 // case, and a case that runs out of keys stopped at its time limit.
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "dos/dos.h"
-#include "support/freedos.h"
+#include "qemu/this_dos.h"
 #include "support/record_log.h"
 #include "support/screen_texts.h"
 #include "support/temporary_folder.h"
@@ -33,9 +33,9 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-TEST(FreedosHarness, EntryZeroLeavesTheClosingLineAtTheTopAndCodeZero) {
-    REQUIRE_FREEDOS();
-    const FreedosRun run = run_freedos({{"", "0\r", {}, {}, {}}});
+TEST(QEMU_SUITE(Harness), EntryZeroLeavesTheClosingLineAtTheTopAndCodeZero) {
+    REQUIRE_THIS_DOS();
+    const QemuRun run = run_this_dos({{"", "0\r", {}, {}, {}}});
     ASSERT_FALSE(run.timed_out) << run.log;
     const DosCaseResult& result = run.cases[0];
     ASSERT_TRUE(result.completed) << run.log;
@@ -54,10 +54,10 @@ TEST(FreedosHarness, EntryZeroLeavesTheClosingLineAtTheTopAndCodeZero) {
 // ERRORLEVEL (taken modulo 256) would overflow a wrong test, over two qemu
 // starts side by side. The second program of a case sets the code: the
 // code is the last command's.
-TEST(FreedosHarness, ReturnCodeIsExactOverParallelStarts) {
-    REQUIRE_FREEDOS();
+TEST(QEMU_SUITE(Harness), ReturnCodeIsExactOverParallelStarts) {
+    REQUIRE_THIS_DOS();
     const int codes[] = {0, 1, 7, 9, 10, 42, 99, 100, 128, 199, 200, 249, 250, 251, 254, 255};
-    TemporaryFolder programs("freedos-codes");
+    TemporaryFolder programs("qemu-codes");
     for (const int code : codes) {
         write(fs::path(programs.path()) / ("C" + std::to_string(code) + ".COM"),
               exit_program(code));
@@ -70,10 +70,10 @@ TEST(FreedosHarness, ReturnCodeIsExactOverParallelStarts) {
                          {"CD>$OUT\\HERE.TXT", "C255", "C" + std::to_string(code)},
                          {}});
     }
-    FreedosOptions options;
+    QemuOptions options;
     options.parallel_starts = 2;
     const auto start = std::chrono::steady_clock::now();
-    const FreedosRun run = run_freedos(cases, options);
+    const QemuRun run = run_this_dos(cases, options);
     const double seconds = seconds_since(start);
     ASSERT_FALSE(run.timed_out) << run.log;
     EXPECT_EQ(run.starts, 2);
@@ -89,12 +89,12 @@ TEST(FreedosHarness, ReturnCodeIsExactOverParallelStarts) {
 }
 
 // Dates and times go onto the image exactly (a stamp given, a host file's
-// own time as UTC) and come back exactly, also for a file FreeDOS's COPY
+// own time as UTC) and come back exactly, also for a file the DOS's COPY
 // made; the read-only bit reaches the guest, where DOS refuses to write or
 // delete the file, and comes back.
-TEST(FreedosHarness, DatesTimesAndAttributesGoInAndComeBackExactly) {
-    REQUIRE_FREEDOS();
-    TemporaryFolder folder("freedos-stamps");
+TEST(QEMU_SUITE(Harness), DatesTimesAndAttributesGoInAndComeBackExactly) {
+    REQUIRE_THIS_DOS();
+    TemporaryFolder folder("qemu-stamps");
     const fs::path root = folder.path();
     write(root / "stamped.txt", "stamped\r\n");
     write(root / "host.txt", "host\r\n");
@@ -112,7 +112,7 @@ TEST(FreedosHarness, DatesTimesAndAttributesGoInAndComeBackExactly) {
     test_case.attributes = {{"locked.txt", attribute_read_only}};
     test_case.commands = {"COPY STAMPED.TXT COPY.TXT >NUL", "ECHO more>>LOCKED.TXT",
                           "DEL LOCKED.TXT", "ECHO made>SUB\\NEW.TXT"};
-    const FreedosRun run = run_freedos({test_case});
+    const QemuRun run = run_this_dos({test_case});
     ASSERT_FALSE(run.timed_out) << run.log;
     const DosCaseResult& result = run.cases[0];
     ASSERT_TRUE(result.completed) << run.log;
@@ -137,13 +137,13 @@ TEST(FreedosHarness, DatesTimesAndAttributesGoInAndComeBackExactly) {
 
 // The case's SET lines ($HERE: its folder) reach its program, and they and
 // the runner's own variables are gone before the next case: its program
-// sees FreeDOS's environment alone.
-TEST(FreedosHarness, EachCaseStartsFromFreedosEnvironment) {
-    REQUIRE_FREEDOS();
+// sees the DOS's environment after boot alone.
+TEST(QEMU_SUITE(Harness), EachCaseStartsFromTheDosEnvironment) {
+    REQUIRE_THIS_DOS();
     const std::vector<std::string> record = {"$BIN\\RECORD"};
-    const FreedosRun run =
-        run_freedos({{"", "", {"PATH=$HERE", "COMSPEC=C:\\X.COM", "EXTRA=1"}, record, {}},
-                     {"", "", {}, record, {}}});
+    const QemuRun run =
+        run_this_dos({{"", "", {"PATH=$HERE", "COMSPEC=C:\\X.COM", "EXTRA=1"}, record, {}},
+                      {"", "", {}, record, {}}});
     ASSERT_FALSE(run.timed_out) << run.log;
     std::vector<std::vector<std::string>> environments;
     for (const DosCaseResult& result : run.cases) {
@@ -156,19 +156,23 @@ TEST(FreedosHarness, EachCaseStartsFromFreedosEnvironment) {
     }
     EXPECT_EQ(environments[0],
               (std::vector<std::string>{"PATH=C:\\CASE01", "COMSPEC=C:\\X.COM", "EXTRA=1"}));
-    EXPECT_EQ(environments[1], (std::vector<std::string>{"PATH=.", "COMSPEC=A:\\COMMAND.COM"}));
+    EXPECT_EQ(environments[1],
+              (std::vector<std::string>{std::string("PATH=") + this_dos.path,
+                                        std::string("COMSPEC=") + this_dos.comspec}));
 }
 
-// Keys that end within a line, without its CR: FreeDOS's buffered input
-// then reads NULs for ever (the program ends a run whose input has ended
-// only before it asks for a line). The case is stopped at its time limit with the menu on its
-// screen, and the cases around it keep their results: the one after runs in a new start.
-TEST(FreedosHarness, CaseOutOfKeysStopsAtItsTimeLimitShowingItsScreen) {
-    REQUIRE_FREEDOS();
-    FreedosOptions options;
+// Keys that end within a line, without its CR: the DOS's buffered input
+// then never ends the line (FreeDOS reads NULs for ever, MS-DOS waits; the
+// program ends a run whose input has ended only before it asks for a
+// line). The case is stopped at its time limit with the menu on its
+// screen, and the cases around it keep their results: the one after runs
+// in a new start.
+TEST(QEMU_SUITE(Harness), CaseOutOfKeysStopsAtItsTimeLimitShowingItsScreen) {
+    REQUIRE_THIS_DOS();
+    QemuOptions options;
     options.case_timeout_seconds = 5;
     const auto start = std::chrono::steady_clock::now();
-    const FreedosRun run = run_freedos(
+    const QemuRun run = run_this_dos(
         {{"", "0\r", {}, {}, {}}, {"", "5", {}, {}, {}}, {"", "0\r", {}, {}, {}}}, options);
     EXPECT_LT(seconds_since(start), 30);
     EXPECT_TRUE(run.timed_out);
@@ -185,10 +189,14 @@ TEST(FreedosHarness, CaseOutOfKeysStopsAtItsTimeLimitShowingItsScreen) {
         EXPECT_EQ(stopped.screen[line.row].substr(4, std::string(line.text).size()), line.text)
             << "row " << line.row;
     }
-    // The prompt, and the NULs FreeDOS reads after the key echoed after it.
-    EXPECT_EQ(stopped.screen[21].rfind("    Please enter your selection:", 0), 0u)
-        << stopped.screen[21];
-    EXPECT_NE(stopped.screen[22].find("^@^@"), std::string::npos) << stopped.screen[22];
+    // The prompt, the key echoed after it, and what the DOS echoes while it
+    // waits (FreeDOS: the NULs it reads).
+    const std::string prompt = "    Please enter your selection:";
+    const std::string& row = stopped.screen[21];
+    EXPECT_EQ(row.rfind(prompt, 0), 0u) << row;
+    const std::string echoed = std::string("5") + this_dos.ended_input_echo;
+    const size_t typed = row.find_first_not_of(' ', prompt.size());
+    EXPECT_EQ(row.compare(typed, echoed.size(), echoed), 0) << row;
 }
 
 }  // namespace

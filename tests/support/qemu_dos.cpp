@@ -1,4 +1,4 @@
-#include "support/freedos.h"
+#include "support/qemu_dos.h"
 
 #include <ctype.h>
 #include <fcntl.h>
@@ -56,17 +56,17 @@ constexpr unsigned char flush_program[] = {
     0xCD, 0x21,        // int 21h
 };
 
-// FreeDOS's own values of what a case may SET.
-constexpr const char* freedos_path = ".";
-constexpr const char* freedos_comspec = "A:\\COMMAND.COM";
+// An OEM name in C:'s boot sector that MS-DOS 4.00 takes the layout under.
+constexpr char disk_oem_name[] = "MSDOS5.0";
+constexpr size_t oem_name_offset = 3;
 
 std::string qemu_tool() {
     const std::string i386 = find_tool("qemu-system-i386");
     return i386.empty() ? find_tool("qemu-system-x86_64") : i386;
 }
 
-fs::path boot_image() {
-    return fixture_floppy("CERTMENU_FREEDOS_IMAGE", "freedos");
+fs::path boot_image(const QemuDos& dos) {
+    return fixture_floppy(dos.image_variable, dos.label);
 }
 
 // A child process in a process group of its own, its output appended to
@@ -295,7 +295,7 @@ const char* const return_code_lines[] = {
     "FOR %%N IN (%CMUL%) DO IF ERRORLEVEL %CMT%%%N SET CMU=%%N",
 };
 
-std::string batch_for(const DosCase& test_case, size_t number) {
+std::string batch_for(const QemuDos& dos, const DosCase& test_case, size_t number) {
     const std::string case_folder = dos_case_folder(number - 1);
     const std::string out = "C:\\OUT\\" + two_digits(number);
     // The serial line tells the runner which case runs, for its time limit.
@@ -303,7 +303,7 @@ std::string batch_for(const DosCase& test_case, size_t number) {
                                       "C:", "CD " + case_folder.substr(2)};
     std::vector<std::string> restore;
     const std::vector<std::string> settings =
-        environment_lines(test_case, number, freedos_path, freedos_comspec, &restore);
+        environment_lines(test_case, number, dos.path, dos.comspec, &restore);
     const std::vector<std::string> commands = command_lines(test_case, number);
     lines.insert(lines.end(), settings.begin(), settings.end());
     lines.insert(lines.end(), commands.begin(), commands.end());
@@ -343,7 +343,7 @@ int make_disk(const Start& start, const fs::path& stage, const std::vector<DosCa
         copy.push_back(entry.path().string());
     }
     copy.push_back("::/");
-    // The boot sector's geometry must be the disk's: FreeDOS reads with it.
+    // The boot sector's geometry must be the disk's: the kernel reads with it.
     if (run_tool(
             {find_tool("mkfs.fat"), "-F", "16", "-s", "1", "-g",
              std::to_string(dos_disk_heads) + "/" + std::to_string(dos_disk_sectors_per_track),
@@ -353,6 +353,9 @@ int make_disk(const Start& start, const fs::path& stage, const std::vector<DosCa
         run_tool(copy, start.log) != 0) {
         throw std::runtime_error("cannot make the disk image: " + read_file(start.log));
     }
+    std::string disk = read_file(start.disk);
+    disk.replace(dos_partition_offset + oem_name_offset, sizeof disk_oem_name - 1, disk_oem_name);
+    write_file(start.disk, disk);
     for (size_t i = 0; i < cases.size(); ++i) {
         for (const auto& [path, attributes] : cases[i].attributes) {
             std::vector<std::string> command = {"mattrib", "-i", start.mtools_disk};
@@ -521,19 +524,20 @@ struct StartOutcome {
 };
 
 // Runs cases (numbered `numbers` in the whole batch) in one qemu start.
-StartOutcome run_start(const std::vector<DosCase>& cases, const std::vector<size_t>& numbers,
-                       const FreedosOptions& options) {
+StartOutcome run_start(const QemuDos& dos, const std::vector<DosCase>& cases,
+                       const std::vector<size_t>& numbers, const QemuOptions& options) {
     Start start;
-    start.root = make_temporary_folder("freedos");
+    start.root = make_temporary_folder(dos.label);
     // The folder goes at the end, also when the start fails.
     struct Removal {
         fs::path root;
+        const char* keep_variable;
         ~Removal() {
-            if (getenv("CERTMENU_KEEP_FREEDOS") == nullptr) {
+            if (getenv(keep_variable) == nullptr) {
                 remove_temporary_folder(root);
             }
         }
-    } removal{start.root};
+    } removal{start.root, dos.keep_variable};
     start.log = start.root / "qemu.log";
     start.disk = start.root / "c.img";
     start.mtools_disk = start.disk.string() + "@@" + std::to_string(dos_partition_offset);
@@ -552,7 +556,7 @@ StartOutcome run_start(const std::vector<DosCase>& cases, const std::vector<size
         for (const auto& [path, stamp] : cases[i].stamps) {
             set_modification_time(case_folder / upper_case(path), utc_seconds(stamp));
         }
-        batch += batch_for(cases[i], numbers[i]);
+        batch += batch_for(dos, cases[i], numbers[i]);
     }
     write_file(floppy_stage / "AUTOEXEC.BAT", batch + "ECHO DONE>COM1\r\nA:\\HALT\r\n");
     write_file(floppy_stage / "HALT.COM",
@@ -563,7 +567,7 @@ StartOutcome run_start(const std::vector<DosCase>& cases, const std::vector<size
     StartOutcome outcome;
     outcome.results.resize(cases.size());
     const int cylinders = make_disk(start, stage, cases, numbers);
-    fs::copy_file(boot_image(), floppy);
+    fs::copy_file(boot_image(dos), floppy);
     if (run_tool(
             {"mcopy", "-i", floppy.string(), "-o", "-Q", (floppy_stage / "AUTOEXEC.BAT").string(),
              (floppy_stage / "HALT.COM").string(), (floppy_stage / "FLUSH.COM").string(), "::/"},
@@ -672,8 +676,8 @@ StartOutcome run_start(const std::vector<DosCase>& cases, const std::vector<size
 // Runs cases in qemu starts one after another: after a stopped case a new
 // start takes the cases after it. A start that ends before its first case
 // (no boot) ends the run.
-void run_share(const std::vector<DosCase>& cases, size_t first, size_t count,
-               const FreedosOptions& options, FreedosRun* run, std::mutex* lock) {
+void run_share(const QemuDos& dos, const std::vector<DosCase>& cases, size_t first, size_t count,
+               const QemuOptions& options, QemuRun* run, std::mutex* lock) {
     size_t next = first;
     while (next < first + count) {
         std::vector<DosCase> share(cases.begin() + next, cases.begin() + first + count);
@@ -681,7 +685,7 @@ void run_share(const std::vector<DosCase>& cases, size_t first, size_t count,
         for (size_t i = next; i < first + count; ++i) {
             numbers.push_back(i + 1);
         }
-        StartOutcome outcome = run_start(share, numbers, options);
+        StartOutcome outcome = run_start(dos, share, numbers, options);
         std::lock_guard<std::mutex> guard(*lock);
         ++run->starts;
         run->log += outcome.log;
@@ -701,12 +705,12 @@ void run_share(const std::vector<DosCase>& cases, size_t first, size_t count,
 
 }  // namespace
 
-std::string freedos_missing() {
+std::string qemu_dos_missing(const QemuDos& dos) {
     if (!CERTMENU_DOS_BUILD) {
         return "this build has no DOS programs";
     }
-    if (!fs::exists(boot_image())) {
-        return "no FreeDOS boot floppy at " + boot_image().string();
+    if (!fs::exists(boot_image(dos))) {
+        return std::string("no ") + dos.name + " boot floppy at " + boot_image(dos).string();
     }
     const fs::path programs = CERTMENU_DOS_DIR;
     for (const char* program : {"CERTMENU.COM", "SCRDUMP.COM"}) {
@@ -725,21 +729,18 @@ std::string freedos_missing() {
     return "";
 }
 
-bool freedos_available() {
-    return freedos_missing().empty();
-}
-
-bool freedos_required() {
+bool qemu_dos_required(const QemuDos&) {
     // A build without the DOS programs has nothing to run (it registers no
-    // FreeDOS tests; the benchmark skips its FreeDOS figures).
+    // DOS tests; the benchmark skips its DOS figures).
     return CERTMENU_DOS_BUILD && ci_is_true();
 }
 
-FreedosRun run_freedos(const std::vector<DosCase>& cases, const FreedosOptions& options) {
+QemuRun run_qemu_dos(const QemuDos& dos, const std::vector<DosCase>& cases,
+                     const QemuOptions& options) {
     if (cases.empty() || cases.size() > maximum_cases) {
-        throw std::runtime_error("run_freedos takes 1 to 99 cases");
+        throw std::runtime_error("run_qemu_dos takes 1 to 99 cases");
     }
-    FreedosRun run;
+    QemuRun run;
     run.cases.resize(cases.size());
     const size_t starts = std::clamp<size_t>(
         static_cast<size_t>(std::max(options.parallel_starts, 1)), 1, cases.size());
@@ -750,7 +751,7 @@ FreedosRun run_freedos(const std::vector<DosCase>& cases, const FreedosOptions& 
         const size_t count = cases.size() / starts + (share < cases.size() % starts ? 1 : 0);
         threads.emplace_back([&, share, first, count] {
             try {
-                run_share(cases, first, count, options, &run, &lock);
+                run_share(dos, cases, first, count, options, &run, &lock);
             } catch (const std::exception& error) {
                 errors[share] = error.what();
             }

@@ -1,7 +1,7 @@
-// The scenario table on FreeDOS: CERTMENU.COM on a real DOS kernel, every
+// The scenario table on a DOS under qemu: CERTMENU.COM on a real DOS kernel, every
 // case the DOS side can express (all but the host's planned faults), the
 // memory cases that run it in a block near the least it needs among them,
-// side by side over several qemu starts. FreeDOS honours the read-only bit,
+// side by side over several qemu starts. The DOS honours the read-only bit,
 // so every case is checked as the table gives it, as DOS does it; and it
 // stores the date and time 5701h sets, so an active template made by a
 // copy carries its source's, exactly.
@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "cases/scenario_table.h"
+#include "qemu/this_dos.h"
 #include "support/dos_tables.h"
-#include "support/freedos.h"
 
 namespace {
 
-std::vector<Scenario> freedos_scenarios() {
+std::vector<Scenario> dos_scenarios() {
     std::vector<Scenario> all = all_scenarios();
     all.insert(all.end(), memory_scenarios().begin(), memory_scenarios().end());
     std::vector<Scenario> chosen;
@@ -27,15 +27,15 @@ std::vector<Scenario> freedos_scenarios() {
     return chosen;
 }
 
-TEST(FreedosScenarios, TableAsDosDoesIt) {
-    REQUIRE_FREEDOS();
-    const std::vector<Scenario> scenarios = freedos_scenarios();
+TEST(QEMU_SUITE(Scenarios), TableAsDosDoesIt) {
+    REQUIRE_THIS_DOS();
+    const std::vector<Scenario> scenarios = dos_scenarios();
     std::vector<std::unique_ptr<ScenarioFolder>> folders;
-    FreedosOptions options;
+    QemuOptions options;
     options.case_timeout_seconds = 30;
     options.parallel_starts = 4;
-    const FreedosRun run = run_freedos(scenario_dos_cases(scenarios, &folders), options);
-    expect_scenario_results(scenarios, run.cases, run.log, freedos_platform);
+    const QemuRun run = run_this_dos(scenario_dos_cases(scenarios, &folders), options);
+    expect_scenario_results(scenarios, run.cases, run.log, this_platform);
 }
 
 }  // namespace

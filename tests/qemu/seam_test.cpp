@@ -1,16 +1,16 @@
-// The real DOS layer on FreeDOS: SEAMTEST checks every service, a date and
+// The real DOS layer on a DOS under qemu: SEAMTEST checks every service, a date and
 // time put on the disk read back exactly through dos_get_file_stamp, and
 // the recording program reports what DOS gave it. One qemu start.
 #include <gtest/gtest.h>
 
+#include "qemu/this_dos.h"
 #include "support/dos_tables.h"
-#include "support/freedos.h"
 #include "support/runner_tools.h"
 
 namespace {
 
-TEST(FreedosDosLayer, EveryServiceWorksAndStampsReadBackExactly) {
-    REQUIRE_FREEDOS();
+TEST(QEMU_SUITE(DosLayer), EveryServiceWorksAndStampsReadBackExactly) {
+    REQUIRE_THIS_DOS();
     // Stamps whose date and time words differ, so that the two registers
     // swapped would show: the last second DOS can store on 31 December 2001
     // and the first of DOS's calendar.
@@ -33,14 +33,14 @@ TEST(FreedosDosLayer, EveryServiceWorksAndStampsReadBackExactly) {
                                   file.name);
     }
 
-    FreedosOptions options;
+    QemuOptions options;
     options.parallel_starts = 3;
-    const FreedosRun run = run_freedos({seam_dos_case(), stamps, record_dos_case()}, options);
+    const QemuRun run = run_this_dos({seam_dos_case(), stamps, record_dos_case()}, options);
     ASSERT_FALSE(run.timed_out) << run.log;
 
-    // Every check passes. FreeDOS stores the date and time that 5701h sets,
+    // Every check passes. The DOS stores the date and time that 5701h sets,
     // as DOS does: the stamp set is the stamp read back.
-    expect_seam_checks(run.cases[0], freedos_platform);
+    expect_seam_checks(run.cases[0], this_platform);
     const DosCaseResult& read_back = run.cases[1];
     EXPECT_EQ(read_back.return_code, 0);
     for (const Stamped& file : stamped) {
@@ -49,7 +49,7 @@ TEST(FreedosDosLayer, EveryServiceWorksAndStampsReadBackExactly) {
         ASSERT_NE(output, read_back.outputs.end()) << file.name;
         EXPECT_EQ(output->second, file.read_back) << file.name << " " << file.stamp;
     }
-    expect_record_runs(run.cases[2], freedos_platform);
+    expect_record_runs(run.cases[2], this_platform);
 }
 
 }  // namespace
