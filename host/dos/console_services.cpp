@@ -13,6 +13,7 @@
 #include "host/dos/controls.h"
 #include "reset_parts.h"
 #include "screen_model.h"
+#include "standard_input.h"
 
 namespace {
 
@@ -35,8 +36,11 @@ std::string given_keys;
 size_t given_position = 0;
 // A CR ended the last line: an LF right after it belongs to the same Enter.
 bool line_feed_follows = false;
-// A byte of standard input that the input status read ahead (-1: none).
+// A byte of standard input that the input status read ahead, or that a
+// read by handle gave back (-1: none).
 int read_ahead = -1;
+// The byte a read by handle took last (-1: none), for 4201h by -1.
+int last_read = -1;
 
 bool read_standard_input(int* byte) {
     if (read_ahead >= 0) {
@@ -109,6 +113,14 @@ bool input_is_file() {
            !S_ISCHR(status.st_mode);
 }
 
+// Standard input is /dev/null, which stands for DOS's NUL.
+bool input_is_null() {
+    struct stat status, null_device;
+    return !keys_given && !host_front_end_reads_keys() && fstat(STDIN_FILENO, &status) == 0 &&
+           S_ISCHR(status.st_mode) && stat("/dev/null", &null_device) == 0 &&
+           status.st_rdev == null_device.st_rdev;
+}
+
 // Echoes a typed character; returns the columns it took. Control characters
 // show as ^ and a letter, a tab as blanks to the next tab stop.
 uint8_t echo(uint8_t character) {
@@ -145,8 +157,33 @@ void host_set_keyboard_input(const std::string& bytes) {
     line_feed_follows = false;
 }
 
+bool host_standard_input_is_file() {
+    return input_is_file();
+}
+
+bool host_standard_input_read(uint8_t* byte) {
+    int got;
+    if (!read_standard_input(&got)) {
+        return false;
+    }
+    line_feed_follows = false;  // the line input's next key is not the one after its CR
+    last_read = got;
+    *byte = static_cast<uint8_t>(got);
+    return true;
+}
+
+bool host_standard_input_back() {
+    if (last_read < 0 || read_ahead >= 0) {
+        return false;
+    }
+    read_ahead = last_read;
+    last_read = -1;
+    return true;
+}
+
 void host_keyboard_from_standard_input() {
     read_ahead = -1;
+    last_read = -1;
     keys_given = false;
     given_keys.clear();
     given_position = 0;
@@ -157,13 +194,18 @@ void dos_put_char(char character) {
     host_screen_write_dos(static_cast<uint8_t>(character));
 }
 
-// Standard input is the console or a file; the program asks about no other
-// handle, which is answered as the console.
+// Standard input is the console, a file or NUL (/dev/null); the program
+// asks about no other handle, which is answered as the console.
 DosResult dos_device_information(uint16_t handle) {
     constexpr uint16_t console_information = 0x80D3;  // CON: device, input, output
+    constexpr uint16_t null_information = 0x80C4;     // NUL: device, not at its end, NUL
     constexpr uint16_t file_on_drive_c = 0x0002;
-    return {false, handle == handle_standard_input && input_is_file() ? file_on_drive_c
-                                                                      : console_information};
+    if (handle != handle_standard_input) {
+        return {false, console_information};
+    }
+    return {false, input_is_file()   ? file_on_drive_c
+                   : input_is_null() ? null_information
+                                     : console_information};
 }
 
 // A file is at its end when no byte is left to read (read ahead, for a pipe);

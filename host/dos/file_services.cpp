@@ -1,9 +1,12 @@
-// file_services of src/dos/dos.h: create, open, close, read, write and
-// delete (3Ch to 41h) over host files, through the handle table; CON and NUL
-// open as devices. Data moves between a file and the arena block at
-// segment:0. A created file is written apart and takes its name at close
-// (host/file_safety/replacement_file.h); a file opened through a link gets
-// a private copy at its first change (host/file_safety/private_copy.h).
+// file_services of src/dos/dos.h: create, open, close, read, write, delete
+// and move the file pointer (3Ch to 42h) over host files, through the
+// handle table; CON and NUL open as devices. Data moves between a file and
+// the arena block at segment:0, or the program's data for dos_read_near;
+// standard input redirected from a file is read through the line input's
+// own model of it (standard_input.h). A created file is written apart and
+// takes its name at close (host/file_safety/replacement_file.h); a file
+// opened through a link gets a private copy at its first change
+// (host/file_safety/private_copy.h).
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +20,7 @@
 #include "host/file_safety/replacement_file.h"
 #include "host/file_safety/write_all.h"
 #include "screen_model.h"
+#include "standard_input.h"
 
 namespace {
 
@@ -295,4 +299,57 @@ DosResult dos_delete_file(const char* path) {
         return {true, error_of_errno(errno)};
     }
     return {false, 0};
+}
+
+DosResult dos_read_near(uint16_t handle, char* buffer, uint16_t count) {
+    const HostHandle* open = host_handle(handle);
+    if (open == nullptr) {
+        return {true, dos_error::invalid_handle};
+    }
+    if (!open->readable) {
+        return {true, dos_error::access_denied};
+    }
+    uint16_t done = 0;
+    if (handle == handle_standard_input && host_standard_input_is_file()) {
+        uint8_t byte;
+        while (done < count && host_standard_input_read(&byte)) {
+            buffer[done++] = static_cast<char>(byte);
+        }
+        return {false, done};
+    }
+    // The console and NUL give end of file at once.
+    while (open->kind == HandleKind::File && done < count) {
+        const ssize_t got = read(open->descriptor, buffer + done, count - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return {true, dos_error::access_denied};
+        }
+        if (got == 0) {
+            break;
+        }
+        done = static_cast<uint16_t>(done + got);
+    }
+    return {false, done};
+}
+
+DosResult dos_move_pointer(uint16_t handle, int16_t distance) {
+    const HostHandle* open = host_handle(handle);
+    if (open == nullptr) {
+        return {true, dos_error::invalid_handle};
+    }
+    if (handle == handle_standard_input && host_standard_input_is_file()) {
+        // Standard input may be a pipe: only the byte read last goes back.
+        const bool moved = distance == 0 || (distance == -1 && host_standard_input_back());
+        return {!moved, moved ? uint16_t{0} : dos_error::invalid_function};
+    }
+    if (open->kind != HandleKind::File) {
+        return {false, 0};  // a device has no position
+    }
+    const off_t position = lseek(open->descriptor, distance, SEEK_CUR);
+    if (position < 0) {
+        return {true, dos_error::invalid_function};
+    }
+    return {false, static_cast<uint16_t>(position)};
 }

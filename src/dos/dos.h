@@ -32,10 +32,12 @@ void dos_put_char(char character);
 // characters typed lands in the buffer, the text ends in CR, no LF is echoed.
 void dos_buffered_input(KeyboardBuffer* buffer);
 
-// Standard input, and the bit of a device information word that marks a
-// character device (clear: the handle is a file, as redirected input is).
+// Standard input, and the bits of a device information word that mark a
+// character device (clear: the handle is a file, as redirected input is)
+// and, for a device, NUL.
 constexpr uint16_t handle_standard_input = 0;
 constexpr uint16_t device_information_device = 0x80;
+constexpr uint16_t device_information_null = 0x04;
 
 // 4400h: the device information word of a handle; value = DX.
 DosResult dos_device_information(uint16_t handle);
@@ -69,6 +71,14 @@ DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count);
 
 // 41h: delete a file.
 DosResult dos_delete_file(const char* path);
+
+// 3Fh into the program's own data: read `count` bytes from a handle into
+// `buffer`. value = bytes read (0 at the end of a file).
+DosResult dos_read_near(uint16_t handle, char* buffer, uint16_t count);
+
+// 4201h: move a handle's file pointer by `distance` bytes (CX:DX, sign
+// extended) from where it stands.
+DosResult dos_move_pointer(uint16_t handle, int16_t distance);
 
 // --- stamp_services: date and time of an open file (INT 21h, 5700h / 5701h) ---
 

@@ -7,15 +7,35 @@ namespace {
 
 KeyboardBuffer keyboard;
 
-// Whether standard input is a file that has ended: buffered input would
-// then wait for ever for the line end (FreeDOS reads NULs for ever).
+// Whether standard input holds no further line, where DOS's buffered input
+// would wait for ever (MS-DOS at a file's end, FreeDOS and DOSBox reading
+// NULs): a file at its end, or NUL. The console and other devices have
+// input coming.
 bool input_ended() {
     const DosResult information = dos_device_information(handle_standard_input);
-    if (information.failed || (information.value & device_information_device) != 0) {
+    if (information.failed) {
         return false;
     }
-    const DosResult status = dos_input_status(handle_standard_input);
-    return !status.failed && status.value == 0;
+    if ((information.value & device_information_device) != 0) {
+        return (information.value & device_information_null) != 0;
+    }
+    // A file: DOS's line input ended the last line at its CR and left the
+    // LF after it, which is no line to come. LFs are taken here; the first
+    // other byte goes back for the line input.
+    for (;;) {
+        char next;
+        const DosResult read = dos_read_near(handle_standard_input, &next, 1);
+        if (read.failed) {
+            return false;
+        }
+        if (read.value == 0) {
+            return true;
+        }
+        if (next != character_line_feed) {
+            dos_move_pointer(handle_standard_input, -1);
+            return false;
+        }
+    }
 }
 
 }  // namespace

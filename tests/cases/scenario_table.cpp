@@ -279,10 +279,33 @@ std::vector<Scenario> make_table() {
          .input_runs_out = true,
          .after = master,
          .screen = menu_prompting("^C", true)});
+    // Lines of a DOS text file end in CR LF: DOS's line input ends a line at
+    // its CR and leaves the LF, which holds no line (MS-DOS's line input
+    // waited for ever after it). A line without its LF comes through too.
+    add({.name = "input_with_line_feeds_ends_after_a_refused_entry",
+         .start = master,
+         .runs = {{"5\r\n"}},
+         .input_runs_out = true,
+         .after = master,
+         .screen = menu_prompting("^C", true)});
+    add({.name = "input_with_and_without_line_feeds_reaches_entry_0",
+         .start = master,
+         .runs = {{"5\r\n6\r0\r\n"}},
+         .after = master,
+         .screen = {{1, 1, closing}}});
     add({.name = "input_empty",
          .start = master,
          .runs = {{""}},
          .input_runs_out = true,
+         .after = master,
+         .screen = menu_prompting("^C", false)});
+    // NUL never holds a line: FreeDOS and DOSBox read NULs from it for ever,
+    // MS-DOS nothing.
+    add({.name = "input_from_nul",
+         .start = master,
+         .runs = {{""}},
+         .input_runs_out = true,
+         .keys_from_null = true,
          .after = master,
          .screen = menu_prompting("^C", false)});
     return table;

@@ -74,6 +74,7 @@ struct OutputCase {
     Ending ending;                     // Terminated: SIGTERM while a child waits
     int exit_code;                     // for a normal ending
     std::vector<Line> screen;
+    bool from_null = false;  // standard input /dev/null (DOS's NUL), not the keys
 };
 
 void PrintTo(const OutputCase& test, std::ostream* out) {
@@ -101,6 +102,23 @@ std::vector<OutputCase> output_cases() {
          0,
          {{9, 9, expected_reload_exhibits}}},
         {"the end of the input at the prompt", {}, "9\r", true, Ending::Normal, 130, end_of_input},
+        // A DOS text file's CR LF: the LF after the last line holds no line,
+        // and a byte read past it is read again as the next line's first.
+        {"the end of a file of CR LF lines",
+         {},
+         "9\r\n8\r\n",
+         true,
+         Ending::Normal,
+         130,
+         end_of_input},
+        {"lines with and without their LF",
+         {},
+         "9\r\n8\r0\r\n",
+         true,
+         Ending::Normal,
+         0,
+         {{0, 0, expected_closing_line}}},
+        {"standard input from /dev/null", {}, "", true, Ending::Normal, 130, menu_with("^C"), true},
         {"SIGTERM while a child runs", {}, "2\r", false, Ending::Terminated, 0, menu_with("2")},
     };
 }
@@ -157,7 +175,7 @@ TEST_P(StandardOutput, HoldsTheLastScreenAsText) {
 
     const pid_t run = fork();
     if (run == 0) {
-        const int input = open(keys.c_str(), O_RDONLY);
+        const int input = open(test.from_null ? "/dev/null" : keys.c_str(), O_RDONLY);
         const int out = test.pipe ? output[1] : open(log.c_str(), O_WRONLY | O_CREAT, 0644);
         if (input < 0 || out < 0 || chdir(folder_.c_str()) != 0) {
             _exit(127);

@@ -231,7 +231,9 @@ DosCase scenario_dos_case(const Scenario& scenario, ScenarioFolder* folder) {
         if (scenario.runs[run].recorder) {
             dos.commands.push_back("COPY $BIN\\RECORD.COM RENAME.COM >NUL");
         }
-        const std::string keys = run == 0 ? std::string("$KEYS") : "$OUT\\" + key_file(run);
+        const std::string keys = scenario.keys_from_null ? std::string("NUL")
+                                 : run == 0              ? std::string("$KEYS")
+                                                         : "$OUT\\" + key_file(run);
         if (run + 1 == scenario.runs.size() && scenario.block_spare.has_value()) {
             const int block = least_dos_block_paragraphs() + *scenario.block_spare;
             dos.commands.push_back("$BIN\\LOWMEM $OUT\\" + std::string(low_memory_log) + " " +

@@ -26,7 +26,9 @@ struct ScenarioFile {
 };
 
 struct ScenarioRun {
-    std::string keys;  // every line ended by "\r" alone
+    // "\r" ends each line; an "\n" after it (a DOS text file's CR LF) is
+    // left by DOS's line input for the next line.
+    std::string keys;
     // A recording RENAME.COM is put into the folder before this run (and
     // stays): it shows whether and how RENAME was called, and renames nothing.
     bool recorder = false;
@@ -51,6 +53,9 @@ struct Scenario {
     // run ends as Ctrl-C ends it, with return code 0 under DOS and
     // host_break_return_code on the host.
     bool input_runs_out = false;
+    // DOS runners: standard input is NUL, a device, not a file of the keys
+    // (which must be none).
+    bool keys_from_null = false;
 
     // Every file afterwards (the recorder and its log aside); names are
     // compared as DOS compares them, without regard to case.

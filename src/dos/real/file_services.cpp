@@ -1,5 +1,5 @@
-// file_services of src/dos/dos.h: create, open, close, read, write and
-// delete (3Ch to 41h) through INT 21h.
+// file_services of src/dos/dos.h: create, open, close, read, write, delete
+// and move the file pointer (3Ch to 42h) through INT 21h.
 #include "dos/real/interrupt.h"
 
 DosResult dos_create_file(const char* path, uint16_t attributes) {
@@ -43,4 +43,13 @@ DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
 
 DosResult dos_delete_file(const char* path) {
     return dos_call(0x4100, near_offset(path));
+}
+
+DosResult dos_read_near(uint16_t handle, char* buffer, uint16_t count) {
+    return dos_interrupt(0x3F00, handle, count, near_offset(buffer));
+}
+
+DosResult dos_move_pointer(uint16_t handle, int16_t distance) {
+    return dos_interrupt(0x4201, handle, static_cast<uint16_t>(distance < 0 ? 0xFFFF : 0),
+                         static_cast<uint16_t>(distance));
 }
