@@ -21,6 +21,8 @@ inline const std::vector<std::string> seam_checks = {
     "read",
     "read_into_block",
     "read_at_end",
+    "move_pointer",
+    "read_near",
     "get_stamp",
     "far_read_word",
     "release",

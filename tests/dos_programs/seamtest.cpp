@@ -160,6 +160,16 @@ void check_files_and_memory() {
     check("read_into_block", same);
     result = dos_read_file(reader, paragraph_of(read_back), 512);
     check("read_at_end", !result.failed && result.value == 0, result.value);
+    // Two bytes back from the end, read into the program's own data: the
+    // file's last two, and the new position in AX.
+    result = dos_move_pointer(reader, -2);
+    check("move_pointer", !result.failed && result.value == file_bytes - 2, result.value);
+    char last_two[2] = {0, 0};
+    result = dos_read_near(reader, last_two, 2);
+    check("read_near",
+          !result.failed && result.value == 2 && last_two[0] == file_data[file_bytes - 2] &&
+              last_two[1] == file_data[file_bytes - 1],
+          result.value);
     // DOSBox 0.74 answers 5701h with success and changes nothing, so the
     // stamp read back is either the one set or the time of the writing: a
     // valid date and time either way, which CX and DX swapped would not be.
