@@ -53,6 +53,26 @@ bool read_only(const struct stat& status) {
     return (status.st_mode & S_IWUSR) == 0;
 }
 
+// Reads `count` bytes of a file's descriptor into `buffer`: fewer only at
+// its end.
+DosResult read_bytes(int descriptor, uint8_t* buffer, uint16_t count) {
+    uint16_t done = 0;
+    while (done < count) {
+        const ssize_t got = read(descriptor, buffer + done, count - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return {true, dos_error::access_denied};
+        }
+        if (got == 0) {
+            break;
+        }
+        done = static_cast<uint16_t>(done + got);
+    }
+    return {false, done};
+}
+
 }  // namespace
 
 DosResult dos_create_file(const char* path, uint16_t attributes) {
@@ -183,21 +203,7 @@ DosResult dos_read_file(uint16_t handle, uint16_t segment, uint16_t count) {
     if (buffer == nullptr) {
         return {true, dos_error::invalid_memory_block};
     }
-    uint16_t done = 0;
-    while (done < count) {
-        const ssize_t got = read(open->descriptor, buffer + done, count - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return {true, dos_error::access_denied};
-        }
-        if (got == 0) {
-            break;
-        }
-        done = static_cast<uint16_t>(done + got);
-    }
-    return {false, done};
+    return read_bytes(open->descriptor, buffer, count);
 }
 
 DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
@@ -318,20 +324,10 @@ DosResult dos_read_near(uint16_t handle, char* buffer, uint16_t count) {
         return {false, done};
     }
     // The console and NUL give end of file at once.
-    while (open->kind == HandleKind::File && done < count) {
-        const ssize_t got = read(open->descriptor, buffer + done, count - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return {true, dos_error::access_denied};
-        }
-        if (got == 0) {
-            break;
-        }
-        done = static_cast<uint16_t>(done + got);
+    if (open->kind != HandleKind::File) {
+        return {false, 0};
     }
-    return {false, done};
+    return read_bytes(open->descriptor, reinterpret_cast<uint8_t*>(buffer), count);
 }
 
 DosResult dos_move_pointer(uint16_t handle, int16_t distance) {
