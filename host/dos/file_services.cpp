@@ -173,10 +173,17 @@ DosResult dos_open_file(const char* path, uint8_t access) {
 }
 
 DosResult dos_close_file(uint16_t handle) {
-    if (const auto failure = host_planned_failure(HostCall::Close)) {
+    const auto failure = host_planned_failure(HostCall::Close);
+    HostHandle* open = host_handle(handle);
+    if (failure && open != nullptr) {
+        // As a close fails here: the handle is closed and a created file
+        // never takes its name.
+        open->dropped = true;
+        host_close_handle(open);
+    }
+    if (failure) {
         return *failure;
     }
-    HostHandle* open = host_handle(handle);
     if (open == nullptr) {
         return {true, dos_error::invalid_handle};
     }

@@ -129,7 +129,10 @@ bool copy_file(const char* source, const char* destination, CopyMode mode) {
                 if (completed && !dos_get_file_stamp(source_handle, &stamp).failed) {
                     dos_set_file_stamp(destination_handle, stamp);
                 }
-                dos_close_file(destination_handle);
+                // Only a close that succeeded has put the copy in place (on
+                // DOS it writes the directory entry).
+                const bool closed = !dos_close_file(destination_handle).failed;
+                completed = completed && closed;
                 // An incomplete copy would pass for a faithful one: remove it.
                 if (!completed) {
                     dos_delete_file(destination);

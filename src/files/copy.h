@@ -11,6 +11,7 @@ enum class CopyMode : uint8_t {
 
 // Copies `source` to `destination`, or to standard output when the
 // destination is exactly "CON". Returns whether the copy was completed.
-// A copy that fails part way leaves no destination behind; only failures of
-// the memory services are reported on the screen.
+// A copy that fails part way, or whose destination could not be closed,
+// leaves no destination behind; only failures of the memory services are
+// reported on the screen.
 bool copy_file(const char* source, const char* destination, CopyMode mode);
