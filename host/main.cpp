@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     if (child_call_from_arguments(argc, argv, &call)) {
         return run_stand_in(argc, argv);
     }
+    host_ignore_write_signals();
     host_lock_current_directory();
     const std::string executable = own_executable();
     host_initialize(environ, drive_z_folder(executable));

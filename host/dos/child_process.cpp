@@ -31,6 +31,13 @@ constexpr int quiet_ms = 20;
 // one that comes just before the wait begins.
 constexpr int idle_wake_ms = 250;
 constexpr int keyboard_signals[] = {SIGINT, SIGQUIT};
+// Signals that would end the utility for a write: ignored, so that the write
+// fails instead (EPIPE, EFBIG) and the run ends its own way.
+constexpr int write_signals[] = {SIGPIPE, SIGXFSZ};
+constexpr size_t write_signal_count = sizeof write_signals / sizeof write_signals[0];
+// Their actions as the utility was started with them, for its children.
+struct sigaction started_write_actions[write_signal_count];
+bool write_signals_ignored = false;
 
 uint16_t error_of_exec(int error) {
     switch (error) {
@@ -127,8 +134,8 @@ void restore_keyboard_signals(const KeyboardSignals& kept) {
     }
 }
 
-// In the child: the keyboard's signals as the utility got them (ignored
-// only when they were ignored already).
+// In the child: the keyboard's signals and the write signals as the utility
+// got them (ignored only when they were ignored already).
 void default_keyboard_signals(const KeyboardSignals& kept) {
     int i = 0;
     for (const int signal_number : keyboard_signals) {
@@ -136,9 +143,27 @@ void default_keyboard_signals(const KeyboardSignals& kept) {
             signal(signal_number, SIG_DFL);
         }
     }
+    for (size_t j = 0; write_signals_ignored && j < write_signal_count; ++j) {
+        if (started_write_actions[j].sa_handler != SIG_IGN) {
+            signal(write_signals[j], SIG_DFL);
+        }
+    }
 }
 
 }  // namespace
+
+void host_ignore_write_signals() {
+    if (write_signals_ignored) {
+        return;
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (size_t i = 0; i < write_signal_count; ++i) {
+        sigaction(write_signals[i], &ignore, &started_write_actions[i]);
+    }
+    write_signals_ignored = true;
+}
 
 uint16_t host_run_child(const std::string& program, const HostLaunch& launch,
                         const std::vector<std::string>& environment, uint16_t* return_code) {

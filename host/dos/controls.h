@@ -38,6 +38,12 @@ void host_set_environment(const std::vector<std::string>& entries);
 // stays as it was set.
 void host_reset_files();
 
+// In child_process.cpp:
+// A write to a closed pipe or past the file size limit fails (EPIPE, EFBIG)
+// instead of ending the process (SIGPIPE, SIGXFSZ are ignored from now on);
+// children still get those signals as this process was started with them.
+void host_ignore_write_signals();
+
 // In built_in_interpreter.cpp:
 // Drive Z:'s COMMAND.COM, when its folder holds none, is the host program
 // `executable` itself, which runs as the stand-in interpreter when it is

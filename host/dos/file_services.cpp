@@ -95,14 +95,16 @@ DosResult dos_create_file(const char* path, uint16_t attributes) {
     }
     // The file of this DOS name, in whatever case the host spells it, is
     // replaced by the new one at close.
-    if (target.exists && (!S_ISREG(target.status.st_mode) || read_only(target.status))) {
+    // An empty file this process made a moment ago is no user's read-only
+    // file, whatever mode the umask gave it.
+    if (target.exists && (!S_ISREG(target.status.st_mode) ||
+                          (read_only(target.status) && !replacement_made_empty(target.status)))) {
         return {true, dos_error::access_denied};
     }
     ReplacementFile replacement;
-    bool replacing = false;
     const int descriptor =
         replacement_create(target.location.folder, target.host_path,
-                           target.exists ? &target.status : nullptr, &replacement, &replacing);
+                           target.exists ? &target.status : nullptr, &replacement);
     if (descriptor < 0) {
         return {true, error_of_errno(errno)};
     }
@@ -121,7 +123,7 @@ DosResult dos_create_file(const char* path, uint16_t attributes) {
     HostHandle* created = host_handle(taken.value);
     created->folder = target.location.folder;
     created->dos_name = target.name;
-    created->replacing = replacing;
+    created->replacing = true;
     created->replacement = replacement;
     return taken;
 }
@@ -230,6 +232,9 @@ DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
     if (!open->writable || !host_own_file(open)) {
         return {true, dos_error::access_denied};
     }
+    if (disk_full && open->replacing) {
+        replacement_fell_short(&open->replacement);
+    }
     if (count == 0 && disk_full) {
         return {false, 0};
     }
@@ -265,6 +270,9 @@ DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
            replacement_free_old(&open->replacement)) {
         // The old file's space, which DOS's create has freed.
         done += write_all(open->descriptor, buffer + done, count - done);
+    }
+    if (done < count && open->replacing) {
+        replacement_fell_short(&open->replacement);
     }
     if (done == 0 && errno != ENOSPC) {
         return {true, dos_error::access_denied};

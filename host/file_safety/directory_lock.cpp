@@ -11,7 +11,6 @@
 #include <string>
 
 #include "directory_lock.h"
-#include "replacement_file.h"
 #include "write_all.h"
 
 namespace {
@@ -50,8 +49,4 @@ void host_lock_current_directory() {
         }
     }
     held_directory = descriptor;
-    char folder[PATH_MAX];
-    if (getcwd(folder, sizeof folder) != nullptr) {
-        replacement_remove_stale(folder);
-    }
 }

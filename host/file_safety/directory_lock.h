@@ -3,7 +3,6 @@
 
 // One run at a time in the current directory: waits, saying so on standard
 // error, while another process holds it, then holds it until this process
-// ends, however it ends. The hidden files that runs ended by force left
-// there (replacement_file.h) are removed then. Where the file system has no
-// locks the run goes on unlocked.
+// ends, however it ends. Where the file system has no locks the run goes on
+// unlocked.
 void host_lock_current_directory();

@@ -7,8 +7,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -20,12 +23,18 @@ namespace {
 
 constexpr char hidden_prefix[] = ".certmenu-new-";
 constexpr int name_tries = 1000;
+// A hidden name is the prefix, the file's inode number in decimal, a dash
+// and this many hex digits drawn at random: nobody can take the names ahead
+// of a run, and the inode number proves that a hidden file is one of ours.
+constexpr size_t random_digits = 16;
 constexpr mode_t new_file_mode = 0666;  // less the umask, as for any new file
 // How many written bytes pile up before the disk is set to write them.
 constexpr size_t write_behind_bytes = size_t{4} << 20;
 
 bool unnamed_files = true;
-unsigned long name_counter = 0;
+bool sync_fails = false;
+// The folders whose stale hidden files this process has removed already.
+std::vector<std::string> swept_folders;
 
 // The empty files this process put in place (a create closed at once, as a
 // copy's first step may make): a later create of the name removes such a
@@ -58,11 +67,57 @@ void note_if_empty(int descriptor) {
     made_empty.push_back({status.st_dev, status.st_ino});
 }
 
-// A hidden name in `folder` not used before by this process.
-std::string next_hidden_name(const std::string& folder) {
-    ++name_counter;
-    return host_join(folder, std::string(hidden_prefix) + std::to_string(getpid()) + "-" +
-                                 std::to_string(name_counter));
+std::string random_hex() {
+    unsigned char bytes[random_digits / 2];
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        // No random bytes to be had: the time and the process stand in (a
+        // name that is taken already is drawn again).
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        const unsigned long long mixed = static_cast<unsigned long long>(now.tv_nsec) ^
+                                         (static_cast<unsigned long long>(getpid()) << 32) ^
+                                         static_cast<unsigned long long>(now.tv_sec);
+        memcpy(bytes, &mixed, sizeof bytes);
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const unsigned char byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 0x0F];
+    }
+    return text;
+}
+
+// The hidden name in `folder` for the file whose inode is `inode`.
+std::string hidden_name(const std::string& folder, ino_t inode) {
+    return host_join(folder, hidden_prefix + std::to_string(inode) + "-" + random_hex());
+}
+
+// Whether `name` is a hidden name for the inode `inode`.
+bool names_inode(const std::string& name, ino_t inode) {
+    const std::string prefix = hidden_prefix + std::to_string(inode) + "-";
+    if (name.compare(0, prefix.size(), prefix) != 0 ||
+        name.size() != prefix.size() + random_digits) {
+        return false;
+    }
+    return name.find_first_not_of("0123456789abcdef", prefix.size()) == std::string::npos;
+}
+
+ino_t inode_of(int descriptor) {
+    struct stat status;
+    return fstat(descriptor, &status) == 0 ? status.st_ino : 0;
+}
+
+// Removes the hidden files that ended processes of this user left in
+// `folder`: those whose name proves them ours and that nobody holds locked.
+void remove_stale_once(const std::string& folder) {
+    for (const std::string& swept : swept_folders) {
+        if (swept == folder) {
+            return;
+        }
+    }
+    swept_folders.push_back(folder);
+    replacement_remove_stale(folder);
 }
 
 std::string descriptor_path(int descriptor) {
@@ -86,14 +141,28 @@ int open_unnamed(const std::string& folder) {
     return descriptor;
 }
 
+// A new file with a hidden name: made under a random name first, then
+// given the name that holds its inode number.
 int open_hidden(const std::string& folder, std::string* name) {
     for (int attempt = 0; attempt < name_tries; ++attempt) {
-        *name = next_hidden_name(folder);
+        const std::string first = host_join(folder, hidden_prefix + random_hex());
         const int descriptor =
-            open(name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode);
-        if (descriptor >= 0 || errno != EEXIST) {
-            return descriptor;
+            open(first.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode);
+        if (descriptor < 0 && errno == EEXIST) {
+            continue;
         }
+        if (descriptor < 0) {
+            return -1;
+        }
+        *name = hidden_name(folder, inode_of(descriptor));
+        if (rename(first.c_str(), name->c_str()) != 0) {
+            const int error = errno;
+            unlink(first.c_str());
+            close(descriptor);
+            errno = error;
+            return -1;
+        }
+        return descriptor;
     }
     errno = EEXIST;
     return -1;
@@ -102,7 +171,7 @@ int open_hidden(const std::string& folder, std::string* name) {
 // Gives the unnamed file behind `descriptor` a hidden name.
 bool name_unnamed(int descriptor, const std::string& folder, std::string* name) {
     for (int attempt = 0; attempt < name_tries; ++attempt) {
-        *name = next_hidden_name(folder);
+        *name = hidden_name(folder, inode_of(descriptor));
         if (linkat(AT_FDCWD, descriptor_path(descriptor).c_str(), AT_FDCWD, name->c_str(),
                    AT_SYMLINK_FOLLOW) == 0) {
             return true;
@@ -117,6 +186,10 @@ bool name_unnamed(int descriptor, const std::string& folder, std::string* name) 
 
 // fsync, where the file system has it.
 bool synced(int descriptor) {
+    if (sync_fails) {
+        errno = EIO;
+        return false;
+    }
     return fsync(descriptor) == 0 || errno == EINVAL || errno == EROFS;
 }
 
@@ -134,16 +207,24 @@ void replacement_use_unnamed_files(bool use) {
     unnamed_files = use;
 }
 
+void replacement_fail_syncs(bool fail) {
+    sync_fails = fail;
+}
+
 int replacement_open(const std::string& folder, const std::string& host_path,
                      ReplacementFile* file) {
     file->folder = folder;
     file->host_path = host_path;
     file->temporary.clear();
+    file->written = false;
+    file->fell_short = false;
+    file->unstarted_bytes = 0;
     struct stat old;
     file->old_file =
         lstat(host_path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink == 1;
     file->old_device = file->old_file ? old.st_dev : 0;
     file->old_inode = file->old_file ? old.st_ino : 0;
+    remove_stale_once(folder);
     int descriptor = open_unnamed(folder);
     if (descriptor < 0) {
         descriptor = open_hidden(folder, &file->temporary);
@@ -174,7 +255,7 @@ bool replacement_finish(int descriptor, ReplacementFile* file) {
     struct stat status;
     const bool never_written =
         !file->written && fstat(descriptor, &status) == 0 && status.st_size == 0;
-    if ((!never_written && !synced(descriptor)) ||
+    if (file->fell_short || (!never_written && !synced(descriptor)) ||
         (file->temporary.empty() && !name_unnamed(descriptor, file->folder, &file->temporary))) {
         replacement_discard(file);
         return false;
@@ -201,19 +282,21 @@ void replacement_discard(ReplacementFile* file) {
 }
 
 int replacement_create(const std::string& folder, const std::string& host_path,
-                       const struct stat* existing, ReplacementFile* file, bool* replacing) {
+                       const struct stat* existing, ReplacementFile* file) {
     const bool plain_file = existing != nullptr && !name_is_link(host_path);
-    int descriptor = replacement_open(folder, host_path, file);
-    *replacing = descriptor >= 0;
-    if (!*replacing && plain_file && (errno == EACCES || errno == EPERM)) {
-        // A folder this user may not add files to: the plain file is cut to
-        // nothing and written in place.
-        descriptor = open(host_path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
-    }
-    if (descriptor >= 0 && *replacing && plain_file) {
+    const int descriptor = replacement_open(folder, host_path, file);
+    if (descriptor >= 0 && plain_file) {
         fchmod(descriptor, existing->st_mode & 07777);  // the mode of the file it replaces
     }
     return descriptor;
+}
+
+bool replacement_made_empty(const struct stat& status) {
+    return S_ISREG(status.st_mode) && status.st_size == 0 && was_made_empty(status);
+}
+
+void replacement_fell_short(ReplacementFile* file) {
+    file->fell_short = true;
 }
 
 bool name_is_link(const std::string& host_path) {
@@ -248,7 +331,8 @@ void replacement_remove_stale(const std::string& folder) {
             continue;
         }
         struct stat status;
-        if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+        if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+            status.st_uid == geteuid() && names_inode(entry->d_name, status.st_ino) &&
             flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
             unlink(path.c_str());
         }

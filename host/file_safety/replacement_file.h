@@ -10,14 +10,21 @@
 // removes the old one, as DOS's delete of the name leaves no file; a second
 // create of the name drops the first one's file. On a full disk the old
 // file is removed to make room, as DOS's create has freed its space already.
+// A file that a write could not wholly go to (a full disk, a size limit, a
+// failure) never takes the name: its close fails, so a copy that failed is
+// never put in place, not even for a moment before it is removed.
 //
 // The file is unnamed while it is written (O_TMPFILE), so that however the
-// process ends it leaves nothing behind. Where the file system has no
-// unnamed files it gets a hidden name in the name's folder (".certmenu-new-"
-// and a number: no DOS name, so DOS never sees it); a run ended by force
-// leaves that file, and the next run in the folder removes it. Either way
-// the file is locked (flock) for as long as it is open, so that only the
-// files of ended processes are taken for stale ones.
+// process ends it leaves nothing behind. It gets a hidden name in the
+// name's folder just before it takes the name, or from the start where the
+// file system has no unnamed files: ".certmenu-new-", its inode number, "-"
+// and 16 random hex digits (no DOS name, so DOS never sees it; random, so
+// nobody can take the names ahead). A run ended by force may leave such a
+// file; the next run that creates a file in the folder removes it, and only
+// files that prove to be ours so: a plain file of this user, one name, the
+// inode number in its name its own, not locked. The file is locked (flock)
+// for as long as it is open, so that only the files of ended processes are
+// taken for stale ones.
 #pragma once
 
 #include <sys/stat.h>
@@ -35,17 +42,28 @@ struct ReplacementFile {
     dev_t old_device = 0;
     ino_t old_inode = 0;
     bool written = false;        // a write or a cut went to the file
+    bool fell_short = false;     // a write stored less than it was given
     size_t unstarted_bytes = 0;  // written since the disk was last set to work
 };
 
 // The new file that create writes for the name `host_path` in `folder`,
 // whose entry is `existing` (nullptr when there is none): a replacement
-// (replacement_open) with the mode of the plain file it replaces. Only in a
-// folder this user may not add files to is a plain file cut and written in
-// place (*replacing false then). Returns its descriptor, or -1 with errno
-// set.
+// (replacement_open) with the mode of the plain file it replaces, or, for a
+// new name, 0666 less the umask, as for any new file. In a folder this user
+// may not add files to there is none (EACCES): a file is never cut and
+// written in place, where a full disk or a signal would leave part of it.
+// Returns its descriptor, or -1 with errno set.
 int replacement_create(const std::string& folder, const std::string& host_path,
-                       const struct stat* existing, ReplacementFile* file, bool* replacing);
+                       const struct stat* existing, ReplacementFile* file);
+
+// Whether the file `status` describes is an empty file that this process
+// put in place (a create closed at once): a create of its name may take its
+// place, read-only though the umask made it.
+bool replacement_made_empty(const struct stat& status);
+
+// A write through the file's descriptor stored less than it was given: the
+// file will not take the name (replacement_finish fails).
+void replacement_fell_short(ReplacementFile* file);
 
 // The name is a symbolic link or one of several hard links.
 bool name_is_link(const std::string& host_path);
@@ -63,7 +81,8 @@ int replacement_open(const std::string& folder, const std::string& host_path,
 // no data for the disk and waits for no flush: a power cut leaves the name
 // as it was or empty, never part of a file, and the next file put in place
 // in the folder flushes it with its own. False when it could not be put in
-// place; it is discarded then. The descriptor stays open.
+// place (a write fell short, its data could not be put on disk, the name
+// could not be taken); it is discarded then. The descriptor stays open.
 bool replacement_finish(int descriptor, ReplacementFile* file);
 
 // After a write or a cut of `bytes` bytes through the descriptor: the file is
@@ -82,10 +101,14 @@ void replacement_discard(ReplacementFile* file);
 // to remove (it was a link, it is gone, or it was removed before).
 bool replacement_free_old(ReplacementFile* file);
 
-// Removes the hidden files that processes which ended by force left in
-// `folder` (those nobody holds locked).
+// Removes the hidden files that processes of this user which ended by force
+// left in `folder`: those whose names prove them ours and that nobody holds
+// locked. The first replacement_open in a folder calls it.
 void replacement_remove_stale(const std::string& folder);
 
 // Whether unnamed files are used where the file system has them (the
 // default); tests turn it off to run the hidden-name way.
 void replacement_use_unnamed_files(bool use);
+
+// Tests make every fsync of a new file fail, as a failing disk would.
+void replacement_fail_syncs(bool fail);

@@ -130,6 +130,26 @@ TEST_P(CreatedFiles, AreGoneWhenTheirNameIsDeletedWhileOpen) {
     EXPECT_EQ(host_names(), std::set<std::string>{});
 }
 
+// A file that cannot be whole on disk never takes the name, not even for a
+// moment: its close fails and the old file stands.
+TEST_P(CreatedFiles, NeverTakeTheNameWhenTheyCannotBeWhole) {
+    for (const bool short_write : {true, false}) {
+        put("exhibit.tpl", "OLD TEMPLATE");
+        const DosResult created = dos_create_file("EXHIBIT.TPL", 0);
+        ASSERT_FALSE(created.failed);
+        if (short_write) {
+            host_fail_call(HostCall::Write, 1, 0);  // a full disk stores half
+        } else {
+            replacement_fail_syncs(true);
+        }
+        write_text(created.value, "NEW TEMPLATE");
+        EXPECT_TRUE(dos_close_file(created.value).failed) << short_write;
+        replacement_fail_syncs(false);
+        EXPECT_EQ(content("exhibit.tpl"), "OLD TEMPLATE") << short_write;
+        EXPECT_EQ(host_names(), std::set<std::string>{"exhibit.tpl"}) << short_write;
+    }
+}
+
 TEST_P(CreatedFiles, LeaveTheNameAsItWasWhenTheProcessIsKilled) {
     put("exhibit.tpl", "OLD TEMPLATE");
     const pid_t child = fork();
@@ -207,7 +227,7 @@ TEST_P(ThroughLinks, ChangesGoToTheNamesOwnCopy) {
         {"hard link, read then written", false, 2, 3, "012AB56789"},
     };
     for (const LinkCase& test : cases) {
-        put("target.txt", "0123456789");
+        put("target.txt", "0123456789", 0600);
         const int linked = test.symbolic ? symlink("target.txt", (folder_ + "/LINK.TXT").c_str())
                                          : link((folder_ + "/target.txt").c_str(),
                                                 (folder_ + "/LINK.TXT").c_str());
@@ -225,6 +245,7 @@ TEST_P(ThroughLinks, ChangesGoToTheNamesOwnCopy) {
         struct stat status;
         ASSERT_EQ(lstat((folder_ + "/LINK.TXT").c_str(), &status), 0);
         EXPECT_TRUE(S_ISREG(status.st_mode) && status.st_nlink == 1) << test.name;
+        EXPECT_EQ(status.st_mode & 07777, 0600u) << test.name;  // the file's own mode
         EXPECT_EQ(host_names(), (std::set<std::string>{"LINK.TXT", "target.txt"})) << test.name;
         unlink((folder_ + "/LINK.TXT").c_str());
     }

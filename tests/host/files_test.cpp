@@ -152,8 +152,9 @@ TEST_F(Files, FaultsAndShortWrites) {
     const DosResult failed = write_text(file.value, "more");
     EXPECT_TRUE(failed.failed);
     EXPECT_EQ(failed.value, 29);
-    dos_close_file(file.value);
-    EXPECT_EQ(content("OUT.TXT"), "01234");
+    // A file that a write fell short of never takes its name.
+    EXPECT_TRUE(dos_close_file(file.value).failed);
+    EXPECT_EQ(host_names(), std::set<std::string>{});
 
     host_fail_call(HostCall::Open, 1, 4);
     EXPECT_EQ(dos_open_file("out.txt", access_read).value, 4);

@@ -2,13 +2,18 @@
 // (or an installed or copied certmenu) as a real process in a master
 // directory of the test's own, with what DOS has no words for: links, a run
 // ended by a signal during its copy, two runs at once in one directory, a
-// certmenu used outside its build tree. Afterwards every entry of the folder
+// certmenu used outside its build tree, and what an ordinary user meets
+// (another user's files in a shared folder, a folder one may not add files
+// to, an immutable file, a umask, a file size limit), run as an ordinary
+// user when the tests run as root. Afterwards every entry of the folder
 // (hidden files included) and every file outside it that a link led to must
-// be as the case says.
+// be as the case says, and the last screen must hold the case's message.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +25,9 @@
 #include <vector>
 
 #include "support/certmenu_process.h"
+#include "support/ordinary_user.h"
 #include "support/runner_tools.h"
+#include "support/screen_texts.h"
 #include "support/temporary_folder.h"
 #include "support/test_text.h"
 
@@ -32,6 +39,10 @@ const std::string condition = "LIMITING CONDITIONS\r\n";
 const std::string firrea = "FIRREA AND ENVIRONMENTAL CERTIFICATION\r\n";
 const std::string environmental = "ENVIRONMENTAL CERTIFICATION\r\n";
 const std::string outside_data = "A FILE OUTSIDE THE MASTER DIRECTORY\r\n";
+const std::string big_template(64 * 1024, 'E');  // beyond a limit of 8 KiB
+// How many old-style hidden names (".certmenu-new-<pid>-<n>") another user
+// takes ahead of a run: every one the run would have tried.
+constexpr int taken_names = 1000;
 
 constexpr char waiting_line[] = "Waiting for another CERTMENU in this directory to end...";
 constexpr long long sparse_template_bytes = 1LL << 30;
@@ -41,7 +52,21 @@ constexpr double run_seconds = 60;
 // A change to the start folder (the master directory of kepCERT.DAT,
 // exhibit.1 and exhibit.2), its paths relative to it ("../x" lies outside).
 struct Step {
-    enum Kind { Write, Symlink, HardLink, Move, Sparse } kind;
+    // Leftover: a hidden file as a run ended by force leaves it. Others: a
+    // file of another user. Immutable: chattr +i. Shared: the folder is
+    // root's, mode 1777. Closed: the folder is the user's, mode 0555.
+    enum Kind {
+        Write,
+        Symlink,
+        HardLink,
+        Move,
+        Sparse,
+        Leftover,
+        Others,
+        Immutable,
+        Shared,
+        Closed
+    } kind;
     std::string path;
     std::string value;  // the bytes, the link's target, the new name
 };
@@ -52,6 +77,7 @@ enum class Run {
     SecondRunWaits,    // two runs at once: the second starts while the first runs
     InstalledCopy,     // from `cmake --install` into a prefix of its own
     CopiedAlone,       // certmenu copied alone into a folder of its own
+    NamesTaken,        // another user makes the run's old hidden names first
 };
 
 // An entry of the folder afterwards: a file with these bytes (or only this
@@ -61,6 +87,7 @@ struct Entry {
     std::string bytes;
     std::string link = "";
     long long size = -1;
+    int mode = -1;  // the permission bits, when the case states them
 };
 
 struct SystemCase {
@@ -71,6 +98,10 @@ struct SystemCase {
     std::vector<Entry> after;                         // every entry of the folder
     std::map<std::string, std::string> outside = {};  // files a link led to
     int signal_number = 0;
+    // Run as an ordinary user: the folder and its files are the user's.
+    bool ordinary = false;
+    ProcessSettings settings = {};  // the user is filled in when it runs
+    const char* message = nullptr;  // a line the last screen holds
 };
 
 void PrintTo(const SystemCase& test, std::ostream* out) {
@@ -143,13 +174,92 @@ std::vector<SystemCase> system_cases() {
          {parked_condition, sparse_template, second_template},
          {},
          SIGHUP},
-        {"stale_hidden_file_removed_by_next_run",
-         {{Step::Write, ".certmenu-new-1-1", "PART OF A TEMPLATE"}},
+        // A hidden file that a run ended by force left goes with the next
+        // copy; files that only look like one are the user's and stay.
+        {"leftover_hidden_file_removed_by_next_copy",
+         {{Step::Leftover, "", "PART OF A TEMPLATE"}},
          Run::Entries,
-         {"0\r"},
-         {active_condition, first_template, second_template}},
+         {"2\r"},
+         {parked_condition, first_template, second_template, {"EXHIBIT.TPL", firrea}}},
+        {"users_files_named_like_hidden_ones_kept",
+         {{Step::Write, ".certmenu-new-notes", "MY NOTES"},
+          {Step::Write, ".certmenu-new-1-0123456789abcdef", "MINE TOO"}},
+         Run::Entries,
+         {"0\r", "2\r"},
+         {parked_condition,
+          first_template,
+          second_template,
+          {"EXHIBIT.TPL", firrea},
+          {".CERTMENU-NEW-NOTES", "MY NOTES"},
+          {".CERTMENU-NEW-1-0123456789ABCDEF", "MINE TOO"}}},
 
         // Two runs at once: the second waits, then works on what the first left.
+        // An ordinary user: a copy that cannot take the name is a failed
+        // copy and the old file stands; no file is rewritten in place.
+        {"shared_folder_template_of_another_user_entry_3",
+         {{Step::Others, "exhibit.tpl", firrea}, {Step::Shared, "", ""}},
+         Run::Entries,
+         {"3\r"},
+         {parked_condition, first_template, second_template, {"EXHIBIT.TPL", firrea}},
+         {},
+         0,
+         true,
+         {},
+         expected_not_copied},
+        {"immutable_template_entry_3",
+         {{Step::Write, "exhibit.tpl", firrea}, {Step::Immutable, "exhibit.tpl", ""}},
+         Run::Entries,
+         {"3\r"},
+         {parked_condition, first_template, second_template, {"EXHIBIT.TPL", firrea}},
+         {},
+         0,
+         true,
+         {},
+         expected_not_copied},
+        {"hidden_names_taken_by_another_user_entry_3",
+         {{Step::Shared, "", ""}},
+         Run::NamesTaken,
+         {"3\r"},
+         {parked_condition, first_template, second_template, {"EXHIBIT.TPL", environmental}},
+         {},
+         0,
+         true,
+         {},
+         expected_ready_lines[2][0]},
+        {"folder_closed_to_new_files_entry_3",
+         {{Step::Write, "exhibit.tpl", firrea}, {Step::Closed, "", ""}},
+         Run::Entries,
+         {"3\r"},
+         {active_condition, first_template, second_template, {"EXHIBIT.TPL", firrea}},
+         {},
+         0,
+         true,
+         {},
+         expected_not_copied},
+        {"umask_0222_entry_3",
+         {},
+         Run::Entries,
+         {"3\r"},
+         {parked_condition,
+          first_template,
+          second_template,
+          {"EXHIBIT.TPL", environmental, "", -1, 0444}},
+         {},
+         0,
+         true,
+         {.umask = 0222},
+         expected_ready_lines[2][0]},
+        {"file_size_limit_entry_3",
+         {{Step::Write, "exhibit.2", big_template}},
+         Run::Entries,
+         {"3\r"},
+         {parked_condition, first_template, {"EXHIBIT.2", big_template}},
+         {},
+         0,
+         true,
+         {.file_size_limit = 8192},
+         expected_not_copied},
+
         {"second_run_waits_entry_2_then_3",
          {},
          Run::SecondRunWaits,
@@ -189,11 +299,56 @@ void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-void apply(const std::string& folder, const Step& step) {
+// The files of an immutable step, made mutable again when the case ends so
+// that its folder can be removed.
+class ImmutableFiles {
+  public:
+    ~ImmutableFiles() {
+        for (const std::string& path : paths_) {
+            set_immutable(path, false);
+        }
+    }
+    // False when the file system refuses the flag.
+    bool make(const std::string& path) {
+        paths_.push_back(path);
+        return set_immutable(path, true);
+    }
+
+  private:
+    static bool set_immutable(const std::string& path, bool on) {
+        const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        bool done = descriptor >= 0 && ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+        if (descriptor >= 0) {
+            close(descriptor);
+        }
+        return done;
+    }
+    std::vector<std::string> paths_;
+};
+
+// How a case's start is laid out: whether its files are the ordinary
+// user's, and where immutable files are noted.
+struct Layout {
+    bool ordinary = false;
+    ImmutableFiles* immutable = nullptr;
+};
+
+// A file written for the case, the ordinary user's when the case says so.
+void write_own_file(const std::string& path, const std::string& bytes, const Layout& layout) {
+    write_file(path, bytes);
+    if (layout.ordinary && can_switch_users()) {
+        ASSERT_TRUE(give_to(path, ordinary_user)) << path;
+    }
+}
+
+void apply(const std::string& folder, const Step& step, const Layout& layout) {
     const std::string path = folder + "/" + step.path;
     switch (step.kind) {
         case Step::Write:
-            write_file(path, step.value);
+            write_own_file(path, step.value, layout);
             break;
         case Step::Symlink:
             ASSERT_EQ(symlink(step.value.c_str(), path.c_str()), 0) << step.path;
@@ -206,6 +361,33 @@ void apply(const std::string& folder, const Step& step) {
             break;
         case Step::Sparse:
             ASSERT_EQ(truncate(path.c_str(), sparse_template_bytes), 0) << step.path;
+            break;
+        case Step::Leftover: {
+            const std::string first = folder + "/.certmenu-new-first";
+            write_file(first, step.value);
+            struct stat status;
+            ASSERT_EQ(stat(first.c_str(), &status), 0);
+            const std::string named =
+                folder + "/.certmenu-new-" + std::to_string(status.st_ino) + "-00112233445566ff";
+            ASSERT_EQ(rename(first.c_str(), named.c_str()), 0);
+            break;
+        }
+        case Step::Others:
+            write_file(path, step.value);
+            ASSERT_TRUE(give_to(path, other_user)) << path;
+            ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+            break;
+        case Step::Immutable:
+            if (!layout.immutable->make(path)) {
+                GTEST_SKIP() << "this file system refuses chattr +i (" << folder << ")";
+            }
+            break;
+        case Step::Shared:
+            ASSERT_TRUE(give_to(folder, 0));
+            ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+            break;
+        case Step::Closed:
+            ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
             break;
     }
 }
@@ -227,6 +409,7 @@ std::map<std::string, Entry> entries_of(const std::string& folder) {
         } else {
             entry.bytes = read_file(item.path());
         }
+        entry.mode = static_cast<int>(status.st_mode & 07777);
         if (!found.emplace(entry.name, entry).second) {
             found[entry.name + " (a second host name)"] = entry;
         }
@@ -237,15 +420,24 @@ std::map<std::string, Entry> entries_of(const std::string& folder) {
 std::string describe(const std::map<std::string, Entry>& entries) {
     std::string text;
     for (const auto& [name, entry] : entries) {
+        char mode[32] = "";
+        if (entry.mode >= 0) {
+            snprintf(mode, sizeof mode, " (mode %04o)", entry.mode);
+        }
         text += "  " + name + (entry.link.empty() ? "" : " -> " + entry.link) +
-                (entry.size >= 0 ? " (" + std::to_string(entry.size) + " bytes)" : "") + " " +
-                escape_text(entry.bytes) + "\n";
+                (entry.size >= 0 ? " (" + std::to_string(entry.size) + " bytes)" : "") + mode +
+                " " +
+                (entry.bytes.size() > 80 ? entry.bytes.substr(0, 80) + "..."
+                                         : escape_text(entry.bytes)) +
+                "\n";
     }
     return text;
 }
 
-bool same(const Entry& a, const Entry& b) {
-    return a.bytes == b.bytes && a.link == b.link && a.size == b.size;
+// Whether `found` is as `expected` says (its mode only where it says one).
+bool same(const Entry& found, const Entry& expected) {
+    return found.bytes == expected.bytes && found.link == expected.link &&
+           found.size == expected.size && (expected.mode < 0 || found.mode == expected.mode);
 }
 
 // The whole run ended with return code 0.
@@ -255,15 +447,49 @@ void expect_ended_well(int status, const std::string& what) {
         << what << " ended with status " << status;
 }
 
+// The last screen of a run holds `message` (when there is one).
+void expect_message(const CertmenuProcess& run, const char* message) {
+    if (message != nullptr) {
+        EXPECT_NE(run.output_text().find(message), std::string::npos)
+            << "the last screen lacks \"" << message << "\":\n"
+            << run.output_text();
+    }
+}
+
 void run_entries(const std::string& program, const std::string& folder,
-                 const std::vector<std::string>& keys) {
+                 const std::vector<std::string>& keys, const ProcessSettings& settings = {},
+                 const char* message = nullptr) {
     for (const std::string& line : keys) {
-        CertmenuProcess run(program, folder);
+        CertmenuProcess run(program, folder, settings);
         ASSERT_TRUE(run.started());
         run.type(line);
         run.end_input();
         expect_ended_well(run.wait(run_seconds), "the run of " + escape_text(line));
         EXPECT_EQ(run.error_text().find(waiting_line), std::string::npos) << "a run alone waited";
+        expect_message(run, message);
+    }
+}
+
+// Another user takes every hidden name that the run's process might try
+// (".certmenu-new-<pid>-<n>") before it is given its keys. The names stay
+// the other user's, untouched; they are removed before the folder is read.
+void run_with_names_taken(const std::string& program, const std::string& folder,
+                          const SystemCase& test, const ProcessSettings& settings) {
+    CertmenuProcess run(program, folder, settings);
+    ASSERT_TRUE(run.started());
+    std::vector<std::string> taken;
+    for (int number = 1; number <= taken_names; ++number) {
+        taken.push_back(folder + "/.certmenu-new-" + std::to_string(run.pid()) + "-" +
+                        std::to_string(number));
+        write_file(taken.back(), "");
+        ASSERT_TRUE(give_to(taken.back(), other_user));
+    }
+    run.type(test.keys[0]);
+    run.end_input();
+    expect_ended_well(run.wait(run_seconds), "the run");
+    expect_message(run, test.message);
+    for (const std::string& path : taken) {
+        EXPECT_EQ(unlink(path.c_str()), 0) << path << " was not left as it was";
     }
 }
 
@@ -319,16 +545,44 @@ bool install_into(const std::string& prefix) {
 
 class SystemCases : public ::testing::TestWithParam<SystemCase> {};
 
+// Whether the case needs a second user (root makes its files).
+bool needs_second_user(const SystemCase& test) {
+    if (test.run == Run::NamesTaken) {
+        return true;
+    }
+    for (const Step& step : test.start) {
+        if (step.kind == Step::Others || step.kind == Step::Shared ||
+            step.kind == Step::Immutable) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST_P(SystemCases, LeaveTheFolderAsTheCaseSays) {
     const SystemCase& test = GetParam();
+    if (needs_second_user(test) && !can_switch_users()) {
+        GTEST_SKIP() << "needs root, to make another user's files and run as an ordinary user";
+    }
     const TemporaryFolder parent("system");
     const std::string folder = parent.path() + "/master";
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    write_file(folder + "/kepCERT.DAT", condition);
-    write_file(folder + "/exhibit.1", firrea);
-    write_file(folder + "/exhibit.2", environmental);
+    ImmutableFiles immutable;
+    const Layout layout = {test.ordinary, &immutable};
+    ProcessSettings settings = test.settings;
+    if (test.ordinary && can_switch_users()) {
+        ASSERT_EQ(chmod(parent.path().c_str(), 0755), 0);
+        ASSERT_TRUE(give_to(folder, ordinary_user));
+        settings.user = ordinary_user;
+    }
+    write_own_file(folder + "/kepCERT.DAT", condition, layout);
+    write_own_file(folder + "/exhibit.1", firrea, layout);
+    write_own_file(folder + "/exhibit.2", environmental, layout);
     for (const Step& step : test.start) {
-        ASSERT_NO_FATAL_FAILURE(apply(folder, step));
+        ASSERT_NO_FATAL_FAILURE(apply(folder, step, layout));
+        if (IsSkipped()) {
+            return;
+        }
     }
 
     const TemporaryFolder elsewhere("installed");
@@ -347,8 +601,12 @@ TEST_P(SystemCases, LeaveTheFolderAsTheCaseSays) {
         case Run::SecondRunWaits:
             ASSERT_NO_FATAL_FAILURE(run_two_at_once(program, folder, test));
             break;
+        case Run::NamesTaken:
+            ASSERT_NO_FATAL_FAILURE(run_with_names_taken(program, folder, test, settings));
+            break;
         default:
-            ASSERT_NO_FATAL_FAILURE(run_entries(program, folder, test.keys));
+            ASSERT_NO_FATAL_FAILURE(
+                run_entries(program, folder, test.keys, settings, test.message));
     }
 
     std::map<std::string, Entry> expected;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/ordinary_user.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -50,7 +52,8 @@ long long written_bytes(pid_t pid) {
 
 }  // namespace
 
-CertmenuProcess::CertmenuProcess(const std::string& program, const std::string& folder)
+CertmenuProcess::CertmenuProcess(const std::string& program, const std::string& folder,
+                                 const ProcessSettings& settings)
     : output_folder_(make_temporary_folder("process")) {
     int keys[2];
     if (pipe2(keys, O_CLOEXEC) != 0) {
@@ -74,6 +77,16 @@ CertmenuProcess::CertmenuProcess(const std::string& program, const std::string& 
         // Its own process group, so that a signal meant for it stays with it.
         setpgid(0, 0);
         ::signal(SIGPIPE, SIG_DFL);
+        if (settings.file_size_limit != RLIM_INFINITY) {
+            const rlimit size = {settings.file_size_limit, settings.file_size_limit};
+            setrlimit(RLIMIT_FSIZE, &size);
+        }
+        if (settings.umask >= 0) {
+            umask(static_cast<mode_t>(settings.umask));
+        }
+        if (settings.user >= 0 && !become_user(settings.user)) {
+            _exit(126);
+        }
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -161,6 +174,10 @@ bool CertmenuProcess::wait_for_written(long long bytes, double seconds) {
         }
         pause_briefly();
     }
+}
+
+std::string CertmenuProcess::output_text() const {
+    return file_text(output_folder_ + "/stdout");
 }
 
 std::string CertmenuProcess::error_text() const {

@@ -5,13 +5,24 @@
 // once, an installed copy.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <string>
 
+// What the process starts with besides the folder: a user, a umask, a limit.
+struct ProcessSettings {
+    // An ordinary user to run as (user and group id), dropped to in the
+    // child when the tests run as root; -1 keeps the tests' own.
+    int user = -1;
+    int umask = -1;                          // -1 keeps the tests' own
+    rlim_t file_size_limit = RLIM_INFINITY;  // as `ulimit -f`, in bytes
+};
+
 class CertmenuProcess {
   public:
-    CertmenuProcess(const std::string& program, const std::string& folder);
+    CertmenuProcess(const std::string& program, const std::string& folder,
+                    const ProcessSettings& settings = {});
     // Kills the process when it still runs.
     ~CertmenuProcess();
     CertmenuProcess(const CertmenuProcess&) = delete;
@@ -34,6 +45,8 @@ class CertmenuProcess {
     // way); false after `seconds` or when it ended first.
     bool wait_for_written(long long bytes, double seconds);
     std::string error_text() const;
+    // What it wrote to standard output (a file: the last screen as text).
+    std::string output_text() const;
 
   private:
     // Whether it has ended (its status is kept then).
