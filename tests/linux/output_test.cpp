@@ -1,6 +1,7 @@
 // build/certmenu with standard output not a terminal (`certmenu < keys >
 // log`, or into a pipe): the last screen is written as plain text when the
-// run ends, whichever way it ends.
+// run ends, whichever way it ends; a pipe closed early (`certmenu | true`)
+// loses that text, and nothing else.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -65,14 +66,16 @@ std::vector<Line> menu_with(const std::string& typed) {
 }
 
 enum class Ending { Normal, Terminated };
+// Standard output: a file, a pipe, or a pipe whose reader has gone.
+enum class Output { File, Pipe, ClosedPipe };
 
 struct OutputCase {
     const char* name;
     std::vector<std::string> removed;  // from the master folder first
     std::string keys;                  // standard input, a file
-    bool pipe;                         // standard output a pipe, else a file
-    Ending ending;                     // Terminated: SIGTERM while a child waits
-    int exit_code;                     // for a normal ending
+    Output output;
+    Ending ending;  // Terminated: SIGTERM while a child waits
+    int exit_code;  // for a normal ending
     std::vector<Line> screen;
     bool from_null = false;  // standard input /dev/null (DOS's NUL), not the keys
 };
@@ -88,7 +91,7 @@ std::vector<OutputCase> output_cases() {
         {"entry 2 ready, into a file",
          {},
          "7\r2\r",
-         false,
+         Output::File,
          Ending::Normal,
          0,
          {{9, 4, expected_ready_lines[1][0]},
@@ -97,29 +100,56 @@ std::vector<OutputCase> output_cases() {
         {"a refusal, through a pipe",
          {"exhibit.1", "exhibit.2"},
          "2\r",
-         true,
+         Output::Pipe,
          Ending::Normal,
          0,
          {{9, 9, expected_reload_exhibits}}},
-        {"the end of the input at the prompt", {}, "9\r", true, Ending::Normal, 130, end_of_input},
+        {"the end of the input at the prompt",
+         {},
+         "9\r",
+         Output::Pipe,
+         Ending::Normal,
+         130,
+         end_of_input},
         // A DOS text file's CR LF: the LF after the last line holds no line,
         // and a byte read past it is read again as the next line's first.
         {"the end of a file of CR LF lines",
          {},
          "9\r\n8\r\n",
-         true,
+         Output::Pipe,
          Ending::Normal,
          130,
          end_of_input},
         {"lines with and without their LF",
          {},
          "9\r\n8\r0\r\n",
-         true,
+         Output::Pipe,
          Ending::Normal,
          0,
          {{0, 0, expected_closing_line}}},
-        {"standard input from /dev/null", {}, "", true, Ending::Normal, 130, menu_with("^C"), true},
-        {"SIGTERM while a child runs", {}, "2\r", false, Ending::Terminated, 0, menu_with("2")},
+        {"standard input from /dev/null",
+         {},
+         "",
+         Output::Pipe,
+         Ending::Normal,
+         130,
+         menu_with("^C"),
+         true},
+        {"SIGTERM while a child runs",
+         {},
+         "2\r",
+         Output::File,
+         Ending::Terminated,
+         0,
+         menu_with("2")},
+        // The run did its work: its status is as if the text had been read.
+        {"entry 2 ready, into a pipe closed early",
+         {},
+         "2\r",
+         Output::ClosedPipe,
+         Ending::Normal,
+         0,
+         {}},
     };
 }
 
@@ -176,7 +206,9 @@ TEST_P(StandardOutput, HoldsTheLastScreenAsText) {
     const pid_t run = fork();
     if (run == 0) {
         const int input = open(test.from_null ? "/dev/null" : keys.c_str(), O_RDONLY);
-        const int out = test.pipe ? output[1] : open(log.c_str(), O_WRONLY | O_CREAT, 0644);
+        const int out =
+            test.output != Output::File ? output[1] : open(log.c_str(), O_WRONLY | O_CREAT, 0644);
+        signal(SIGPIPE, SIG_DFL);  // as a shell starts it
         if (input < 0 || out < 0 || chdir(folder_.c_str()) != 0) {
             _exit(127);
         }
@@ -192,6 +224,9 @@ TEST_P(StandardOutput, HoldsTheLastScreenAsText) {
     }
     close(output[1]);
     ASSERT_GT(run, 0);
+    if (test.output == Output::ClosedPipe) {
+        close(output[0]);
+    }
     if (test.ending == Ending::Terminated) {
         EXPECT_TRUE(wait_for_file(child_pid, 30000));
         kill(run, SIGTERM);
@@ -199,10 +234,13 @@ TEST_P(StandardOutput, HoldsTheLastScreenAsText) {
     std::string text;
     char buffer[4096];
     ssize_t got;
-    while ((got = read(output[0], buffer, sizeof buffer)) > 0) {
+    while (test.output != Output::ClosedPipe &&
+           (got = read(output[0], buffer, sizeof buffer)) > 0) {
         text.append(buffer, static_cast<size_t>(got));
     }
-    close(output[0]);
+    if (test.output != Output::ClosedPipe) {
+        close(output[0]);
+    }
     int status = 0;
     ASSERT_EQ(waitpid(run, &status, 0), run);
     if (test.ending == Ending::Terminated) {
@@ -216,10 +254,13 @@ TEST_P(StandardOutput, HoldsTheLastScreenAsText) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), test.exit_code);
     }
-    if (!test.pipe) {
+    if (test.output == Output::File) {
         text = read_text(log);
     }
     EXPECT_EQ(text, screen_text(test.screen));
+    if (test.output == Output::ClosedPipe) {
+        EXPECT_TRUE(fs::exists(folder_ + "/EXHIBIT.TPL")) << "the run did not do its work";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, StandardOutput, ::testing::ValuesIn(output_cases()),

@@ -624,6 +624,31 @@ TEST_P(SystemCases, LeaveTheFolderAsTheCaseSays) {
     }
 }
 
+// RENAME's process gets the signals that certmenu was started with ignored
+// still ignored (as under nohup), and every other one at its default,
+// those that certmenu ignores for itself (SIGPIPE, SIGXFSZ) included. (Its
+// PATH is in DOS form: the recorder names its programs in full.)
+TEST(ChildSignals, AreAsCertmenuWasStartedWithThem) {
+    const TemporaryFolder folder("signals");
+    write_file(folder.path() + "/kepCERT.DAT", condition);
+    write_file(folder.path() + "/exhibit.1", firrea);
+    const std::string rename_program = folder.path() + "/RENAME.COM";
+    write_file(rename_program,
+               "#!/bin/sh\nexec /bin/grep SigIgn /proc/self/status > SIGNALS.TXT\n");
+    ASSERT_EQ(chmod(rename_program.c_str(), 0755), 0);
+    ProcessSettings settings;
+    settings.ignored_signals = {SIGINT, SIGHUP};
+    CertmenuProcess run(CERTMENU_BINARY_DIR "/certmenu", folder.path(), settings);
+    ASSERT_TRUE(run.started());
+    run.type("2\r");
+    run.end_input();
+    expect_ended_well(run.wait(run_seconds), "the run");
+    const unsigned long long ignored = (1ULL << (SIGINT - 1)) | (1ULL << (SIGHUP - 1));
+    char expected[64];
+    snprintf(expected, sizeof expected, "SigIgn:\t%016llx\n", ignored);
+    EXPECT_EQ(read_file(folder.path() + "/SIGNALS.TXT"), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, SystemCases, ::testing::ValuesIn(system_cases()),
                          [](const ::testing::TestParamInfo<SystemCase>& info) {
                              return std::string(info.param.name);

@@ -77,6 +77,9 @@ CertmenuProcess::CertmenuProcess(const std::string& program, const std::string& 
         // Its own process group, so that a signal meant for it stays with it.
         setpgid(0, 0);
         ::signal(SIGPIPE, SIG_DFL);
+        for (const int ignored : settings.ignored_signals) {
+            ::signal(ignored, SIG_IGN);
+        }
         if (settings.file_size_limit != RLIM_INFINITY) {
             const rlimit size = {settings.file_size_limit, settings.file_size_limit};
             setrlimit(RLIMIT_FSIZE, &size);

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 // What the process starts with besides the folder: a user, a umask, a limit.
 struct ProcessSettings {
@@ -17,6 +18,7 @@ struct ProcessSettings {
     int user = -1;
     int umask = -1;                          // -1 keeps the tests' own
     rlim_t file_size_limit = RLIM_INFINITY;  // as `ulimit -f`, in bytes
+    std::vector<int> ignored_signals = {};   // ignored when it starts, as nohup does
 };
 
 class CertmenuProcess {
