@@ -1,6 +1,7 @@
 // The host program: the host DOS over this process, the terminal as its
-// front end, then the program, one run at a time in a directory. Started
-// with a child's arguments, it is drive Z:'s built-in COMMAND.COM instead.
+// front end, then the program, one run at a time in a directory it can work
+// in (folder_check.h). Started with a child's arguments, it is drive Z:'s
+// built-in COMMAND.COM instead.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,11 +12,16 @@
 #include "host/dos/child_interface.h"
 #include "host/dos/controls.h"
 #include "host/file_safety/directory_lock.h"
+#include "host/file_safety/folder_check.h"
+#include "host/file_safety/write_all.h"
 #include "host/terminal/terminal.h"
 
 extern char** environ;
 
 namespace {
+
+// The exit status of a run refused before the menu (nothing changed).
+constexpr int refused_status = 1;
 
 // The host path of this executable; empty when the system cannot tell.
 std::string own_executable() {
@@ -46,6 +52,11 @@ int main(int argc, char** argv) {
     }
     host_ignore_write_signals();
     host_lock_current_directory();
+    const std::string problem = current_folder_problem();
+    if (!problem.empty()) {
+        write_all(STDERR_FILENO, problem.data(), problem.size());
+        return refused_status;
+    }
     const std::string executable = own_executable();
     host_initialize(environ, drive_z_folder(executable));
     host_set_built_in_interpreter(executable);

@@ -8,6 +8,7 @@
 // user when the tests run as root. Afterwards every entry of the folder
 // (hidden files included) and every file outside it that a link led to must
 // be as the case says, and the last screen must hold the case's message.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -48,6 +50,7 @@ constexpr char waiting_line[] = "Waiting for another CERTMENU in this directory 
 constexpr long long sparse_template_bytes = 1LL << 30;
 constexpr long long copy_under_way_bytes = 16LL << 20;
 constexpr double run_seconds = 60;
+constexpr int refused_status = 1;  // a run refused before the menu
 
 // A change to the start folder (the master directory of kepCERT.DAT,
 // exhibit.1 and exhibit.2), its paths relative to it ("../x" lies outside).
@@ -101,7 +104,8 @@ struct SystemCase {
     // Run as an ordinary user: the folder and its files are the user's.
     bool ordinary = false;
     ProcessSettings settings = {};  // the user is filled in when it runs
-    const char* message = nullptr;  // a line the last screen holds
+    const char* message = nullptr;  // a line the last screen (or standard error) holds
+    int exit_code = 0;              // of every run
 };
 
 void PrintTo(const SystemCase& test, std::ostream* out) {
@@ -259,6 +263,39 @@ std::vector<SystemCase> system_cases() {
          true,
          {.file_size_limit = 8192},
          expected_not_copied},
+
+        // One DOS name for two host files: refused before the menu. (The
+        // twins hold the same bytes: which of them the folder lists first
+        // is the file system's choice.)
+        {"template_twins_entries_3_and_1",
+         {{Step::Write, "EXHIBIT.TPL", firrea}, {Step::Write, "exhibit.tpl", firrea}},
+         Run::Entries,
+         {"3\r", "1\r"},
+         {active_condition,
+          first_template,
+          second_template,
+          {"EXHIBIT.TPL", firrea},
+          {"EXHIBIT.TPL (a second host name)", firrea}},
+         {},
+         0,
+         false,
+         {},
+         expected_one_dos_name,
+         refused_status},
+        {"condition_twins_entry_2",
+         {{Step::Write, "KEPCERT.DAT", condition}},
+         Run::Entries,
+         {"2\r"},
+         {active_condition,
+          {"KEPCERT.DAT (a second host name)", condition},
+          first_template,
+          second_template},
+         {},
+         0,
+         false,
+         {},
+         expected_one_dos_name,
+         refused_status},
 
         {"second_run_waits_entry_2_then_3",
          {},
@@ -440,31 +477,33 @@ bool same(const Entry& found, const Entry& expected) {
            found.size == expected.size && (expected.mode < 0 || found.mode == expected.mode);
 }
 
-// The whole run ended with return code 0.
-void expect_ended_well(int status, const std::string& what) {
+// The whole run ended with return code `code` (0 unless refused).
+void expect_ended_well(int status, const std::string& what, int code = 0) {
     ASSERT_NE(status, -1) << what << " did not end";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == code)
         << what << " ended with status " << status;
 }
 
-// The last screen of a run holds `message` (when there is one).
+// The last screen of a run, or its standard error, holds `message` (when
+// there is one).
 void expect_message(const CertmenuProcess& run, const char* message) {
+    const std::string said = run.output_text() + run.error_text();
     if (message != nullptr) {
-        EXPECT_NE(run.output_text().find(message), std::string::npos)
-            << "the last screen lacks \"" << message << "\":\n"
-            << run.output_text();
+        EXPECT_NE(said.find(message), std::string::npos)
+            << "the run did not say \"" << message << "\"; it said:\n"
+            << said;
     }
 }
 
 void run_entries(const std::string& program, const std::string& folder,
                  const std::vector<std::string>& keys, const ProcessSettings& settings = {},
-                 const char* message = nullptr) {
+                 const char* message = nullptr, int exit_code = 0) {
     for (const std::string& line : keys) {
         CertmenuProcess run(program, folder, settings);
         ASSERT_TRUE(run.started());
         run.type(line);
         run.end_input();
-        expect_ended_well(run.wait(run_seconds), "the run of " + escape_text(line));
+        expect_ended_well(run.wait(run_seconds), "the run of " + escape_text(line), exit_code);
         EXPECT_EQ(run.error_text().find(waiting_line), std::string::npos) << "a run alone waited";
         expect_message(run, message);
     }
@@ -606,7 +645,7 @@ TEST_P(SystemCases, LeaveTheFolderAsTheCaseSays) {
             break;
         default:
             ASSERT_NO_FATAL_FAILURE(
-                run_entries(program, folder, test.keys, settings, test.message));
+                run_entries(program, folder, test.keys, settings, test.message, test.exit_code));
     }
 
     std::map<std::string, Entry> expected;
@@ -647,6 +686,62 @@ TEST(ChildSignals, AreAsCertmenuWasStartedWithThem) {
     char expected[64];
     snprintf(expected, sizeof expected, "SigIgn:\t%016llx\n", ignored);
     EXPECT_EQ(read_file(folder.path() + "/SIGNALS.TXT"), expected);
+}
+
+// A master directory whose path is longer than the system takes: DOS would
+// find none of its files, so the run ends before the menu, touching nothing.
+TEST(FolderChecks, APathTooLongEndsTheRunBeforeTheMenu) {
+    const TemporaryFolder top("deep");
+    const std::string step(200, 'd');
+    constexpr int depth = 25;  // 25 x 201 bytes: past PATH_MAX (4,096)
+    int folder = open(top.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; level < depth && folder >= 0; ++level) {
+        ASSERT_EQ(mkdirat(folder, step.c_str(), 0755), 0);
+        const int inner = openat(folder, step.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(folder);
+        folder = inner;
+    }
+    ASSERT_GE(folder, 0);
+    const char* const names[] = {"kepCERT.DAT", "exhibit.1", "exhibit.2"};
+    for (const char* name : names) {
+        const int file = openat(folder, name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_EQ(write(file, condition.data(), condition.size()),
+                  static_cast<ssize_t>(condition.size()));
+        close(file);
+    }
+    ProcessSettings settings;
+    settings.folder_descriptor = folder;
+    {
+        CertmenuProcess run(CERTMENU_BINARY_DIR "/certmenu", top.path(), settings);
+        ASSERT_TRUE(run.started());
+        run.type("2\r");
+        run.end_input();
+        expect_ended_well(run.wait(run_seconds), "the run", refused_status);
+        expect_message(run, expected_path_unusable);
+    }
+    std::vector<std::string> left;
+    DIR* listing = fdopendir(dup(folder));
+    while (const dirent* entry = listing != nullptr ? readdir(listing) : nullptr) {
+        if (entry->d_name[0] != '.') {
+            left.push_back(entry->d_name);
+        }
+    }
+    if (listing != nullptr) {
+        closedir(listing);
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"exhibit.1", "exhibit.2", "kepCERT.DAT"}));
+    // Too deep for a removal by path: level by level from the bottom.
+    for (const char* name : names) {
+        unlinkat(folder, name, 0);
+    }
+    for (int level = 0; level < depth; ++level) {
+        const int outer = openat(folder, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(folder);
+        folder = outer;
+        unlinkat(folder, step.c_str(), AT_REMOVEDIR);
+    }
+    close(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SystemCases, ::testing::ValuesIn(system_cases()),

@@ -66,7 +66,10 @@ CertmenuProcess::CertmenuProcess(const std::string& program, const std::string& 
         dup2(keys[0], STDIN_FILENO);
         const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) {
+        const bool inside = settings.folder_descriptor >= 0
+                                ? fchdir(settings.folder_descriptor) == 0
+                                : chdir(folder.c_str()) == 0;
+        if (out < 0 || err < 0 || !inside) {
             _exit(127);
         }
         dup2(out, STDOUT_FILENO);

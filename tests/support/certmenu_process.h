@@ -19,6 +19,9 @@ struct ProcessSettings {
     int umask = -1;                          // -1 keeps the tests' own
     rlim_t file_size_limit = RLIM_INFINITY;  // as `ulimit -f`, in bytes
     std::vector<int> ignored_signals = {};   // ignored when it starts, as nohup does
+    // The folder as an open descriptor (for a path too long to name); -1:
+    // the folder by its path.
+    int folder_descriptor = -1;
 };
 
 class CertmenuProcess {

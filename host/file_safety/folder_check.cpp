@@ -1,0 +1,45 @@
+// The checks of the current directory before the menu (folder_check.h).
+#include "folder_check.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "host/dos_names/dos_names.h"
+
+namespace {
+
+constexpr char cannot_work[] = "CERTMENU cannot work in this directory: ";
+constexpr char nothing_changed[] = "Nothing was changed.\n";
+
+}  // namespace
+
+std::string current_folder_problem() {
+    char folder[PATH_MAX];
+    if (getcwd(folder, sizeof folder) == nullptr) {
+        return std::string(cannot_work) +
+               "its path is too long for this system, or it was removed.\n" + nothing_changed;
+    }
+    DIR* listing = opendir(folder);
+    if (listing == nullptr) {
+        return "";  // an unreadable folder: DOS sees no files there, as it would
+    }
+    std::map<std::string, std::string> host_name_of;
+    std::string problem;
+    while (const dirent* entry = readdir(listing)) {
+        std::string canonical;
+        if (!dos_canonical_name(entry->d_name, false, &canonical)) {
+            continue;
+        }
+        const auto [named, first] = host_name_of.emplace(canonical, entry->d_name);
+        if (!first) {
+            problem = std::string(cannot_work) + named->second + " and " + entry->d_name +
+                      " are one name to DOS.\nRename or remove one of them. " + nothing_changed;
+            break;
+        }
+    }
+    closedir(listing);
+    return problem;
+}
