@@ -81,6 +81,7 @@ enum class Run {
     InstalledCopy,     // from `cmake --install` into a prefix of its own
     CopiedAlone,       // certmenu copied alone into a folder of its own
     NamesTaken,        // another user makes the run's old hidden names first
+    HolderStopped,     // as SecondRunWaits, the first run stopped meanwhile
 };
 
 // An entry of the folder afterwards: a file with these bytes (or only this
@@ -307,6 +308,11 @@ std::vector<SystemCase> system_cases() {
          Run::SecondRunWaits,
          {"3\r", "2\r"},
          {parked_condition, first_template, second_template, {"EXHIBIT.TPL", firrea}}},
+        {"second_run_waits_for_a_stopped_run_entry_2_then_3",
+         {},
+         Run::HolderStopped,
+         {"2\r", "3\r"},
+         {parked_condition, first_template, second_template, {"EXHIBIT.TPL", environmental}}},
         {"second_run_waits_entry_2_then_1",
          {},
          Run::SecondRunWaits,
@@ -568,6 +574,15 @@ void run_two_at_once(const std::string& program, const std::string& folder,
     second.end_input();
     ASSERT_TRUE(second.wait_for_error(waiting_line, run_seconds))
         << "the second run did not say it waits; it said: " << second.error_text();
+    if (test.run == Run::HolderStopped) {
+        // The waiting run names the stopped one, which holds it up for ever.
+        first.signal(SIGSTOP);
+        const std::string named =
+            "The other CERTMENU (process " + std::to_string(first.pid()) + expected_holder_stopped;
+        EXPECT_TRUE(second.wait_for_error(named, run_seconds))
+            << "the second run did not name the stopped one; it said: " << second.error_text();
+        first.signal(SIGCONT);
+    }
     EXPECT_EQ(second.wait(0.5), -1) << "the second run ended while the first ran";
     first.type(test.keys[0]);
     first.end_input();
@@ -638,6 +653,7 @@ TEST_P(SystemCases, LeaveTheFolderAsTheCaseSays) {
             ASSERT_NO_FATAL_FAILURE(run_signalled(program, folder, test));
             break;
         case Run::SecondRunWaits:
+        case Run::HolderStopped:
             ASSERT_NO_FATAL_FAILURE(run_two_at_once(program, folder, test));
             break;
         case Run::NamesTaken:

@@ -55,3 +55,7 @@ inline constexpr char expected_one_dos_name[] = " are one name to DOS.";
 inline constexpr char expected_path_unusable[] =
     "CERTMENU cannot work in this directory: its path is too long for this system, or it was "
     "removed.";
+
+// What a run that waits for another in its directory says on standard
+// error, once the other is found stopped (after "(process <pid>").
+inline constexpr char expected_holder_stopped[] = ") is stopped: bring it back (fg) or end it.";

@@ -59,6 +59,10 @@ TEST_F(TerminalTest, MenuAnswersAndLeavesTheTerminalUsable) {
     session.type("echo typed-$((6*7))");
     EXPECT_TRUE(session.wait_for_text(1, 0, "$ echo typed-$((6*7))")) << session.shown();
     EXPECT_TRUE(session.wait_for_text(2, 0, "typed-42")) << session.shown();
+    // A line longer than the terminal wraps onto the next row (autowrap on).
+    session.type("printf '%0100d\\n' 0");
+    EXPECT_TRUE(session.wait_for_text(4, 0, std::string(80, '0'))) << session.shown();
+    EXPECT_TRUE(session.wait_for_text(5, 0, std::string(20, '0') + " ")) << session.shown();
 }
 
 }  // namespace

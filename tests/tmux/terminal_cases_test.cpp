@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/certmenu_process.h"
 #include "support/runner_tools.h"
 #include "support/screen_texts.h"
 #include "support/temporary_folder.h"
@@ -27,6 +28,7 @@ constexpr int echo_column = prompt_column + sizeof prompt - 1;
 constexpr int invalid_row = 23, invalid_column = 9;
 constexpr int ready_row = 9, ready_column = 4;
 constexpr char size_needed[] = "CERTMENU needs 80 x 24.";
+constexpr char waiting_line[] = "Waiting for another CERTMENU in this directory to end...";
 
 using Files = std::map<std::string, std::string>;  // name: bytes
 
@@ -364,6 +366,33 @@ TEST_F(TerminalCases, StopAndContinue) {
     session.type("echo $? > " + record("rc") + "; stty -g > " + record("after"));
     EXPECT_EQ(wait_for_end(session), "0\n") << session.shown();
     expect_terminal_as_before();
+    EXPECT_EQ(folder_files(folder_), before);
+}
+
+// Keys typed while the run waits for another in its directory were meant
+// for no menu: they are dropped, and the menu comes first.
+TEST_F(TerminalCases, KeysTypedWhileWaitingAreDropped) {
+    REQUIRE_TMUX();
+    const Files before = folder_files(folder_);
+    CertmenuProcess first(CERTMENU_BINARY_DIR "/certmenu", folder_);
+    ASSERT_TRUE(first.started());
+    TmuxSession session(folder_);
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for_text(0, 0, "$ ")) << session.shown();
+    session.type(run_line());
+    session.wait_for([](const TmuxSession::Screen& screen) { return shows(screen, waiting_line); });
+    ASSERT_TRUE(shows(session.capture(), waiting_line)) << session.shown();
+    session.type("3");
+    first.type("0\r");
+    first.end_input();
+    ASSERT_NE(first.wait(30), -1) << "the first run did not end";
+    ASSERT_TRUE(session.wait_for_text(prompt_row, prompt_column, prompt)) << session.shown();
+    const TmuxSession::Screen screen = session.capture();
+    EXPECT_EQ(screen[prompt_row].substr(echo_column), std::string(80 - echo_column, ' '))
+        << session.shown();
+    EXPECT_EQ(folder_files(folder_), before);
+    session.type("0");
+    EXPECT_EQ(wait_for_end(session), "0\n") << session.shown();
     EXPECT_EQ(folder_files(folder_), before);
 }
 
