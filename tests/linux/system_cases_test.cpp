@@ -644,6 +644,8 @@ TEST_P(SystemCases, LeaveTheFolderAsTheCaseSays) {
     if (test.run == Run::InstalledCopy) {
         ASSERT_TRUE(install_into(elsewhere.path()));
         program = elsewhere.path() + "/bin/certmenu";
+        EXPECT_TRUE(fs::exists(elsewhere.path() + "/share/man/man1/certmenu.1"))
+            << "no manual page installed";
     } else if (test.run == Run::CopiedAlone) {
         program = elsewhere.path() + "/certmenu";
         fs::copy_file(CERTMENU_BINARY_DIR "/certmenu", program);
