@@ -222,7 +222,7 @@ std::vector<SystemCase> system_cases() {
          {},
          expected_not_copied},
         {"hidden_names_taken_by_another_user_entry_3",
-         {{Step::Shared, "", ""}},
+         {{Step::Write, "exhibit.tpl", firrea}, {Step::Shared, "", ""}},
          Run::NamesTaken,
          {"3\r"},
          {parked_condition, first_template, second_template, {"EXHIBIT.TPL", environmental}},
