@@ -700,10 +700,13 @@ TEST(ChildSignals, AreAsCertmenuWasStartedWithThem) {
     run.type("2\r");
     run.end_input();
     expect_ended_well(run.wait(run_seconds), "the run");
-    const unsigned long long ignored = (1ULL << (SIGINT - 1)) | (1ULL << (SIGHUP - 1));
-    char expected[64];
-    snprintf(expected, sizeof expected, "SigIgn:\t%016llx\n", ignored);
-    EXPECT_EQ(read_file(folder.path() + "/SIGNALS.TXT"), expected);
+    const std::string line = read_file(folder.path() + "/SIGNALS.TXT");
+    ASSERT_EQ(line.compare(0, 7, "SigIgn:"), 0) << line;
+    // The standard signals (1 to 31) only: the C library's own real-time
+    // ones may be ignored under the sanitizers.
+    const unsigned long long standard = (1ULL << 31) - 1;
+    const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16) & standard;
+    EXPECT_EQ(ignored, (1ULL << (SIGINT - 1)) | (1ULL << (SIGHUP - 1))) << line;
 }
 
 // A master directory whose path is longer than the system takes: DOS would
