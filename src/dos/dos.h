@@ -4,7 +4,8 @@
 // Each section below is implemented, in both trees, by the file of its name:
 // console_services.cpp, drive_services.cpp, file_services.cpp,
 // stamp_services.cpp, search_services.cpp, memory_services.cpp,
-// process_services.cpp, video_services.cpp and far_memory.cpp.
+// process_services.cpp, break_services.cpp, video_services.cpp and
+// far_memory.cpp.
 #pragma once
 
 #include "dos/layouts.h"
@@ -126,6 +127,17 @@ uint16_t dos_child_return_code();
 uint16_t program_segment();
 // The paragraph at which the program's stack begins.
 uint16_t stack_segment();
+
+// --- break_services: Ctrl-C, Ctrl-Break and critical errors (INT 23h, 24h) ---
+
+// Installs the program's INT 23h and INT 24h handlers for the rest of the
+// run (DOS puts back its own, kept in the PSP, when the program ends). A
+// Ctrl-C or Ctrl-Break is passed over (DOS goes on with the call it
+// interrupted). DOS's critical-error question is asked as before: Retry
+// retries, and any other answer (Abort, Ignore) is given to DOS as Fail, so
+// the call fails and the program goes on. A program the flow starts meets
+// both unless it puts in handlers of its own (COMMAND.COM does).
+void guard_flow();
 
 // --- video_services: BIOS video (INT 10h) ---
 

@@ -1,5 +1,6 @@
 // Entries 2 and 3: an alternate certification. The condition file is parked
 // and the chosen template is copied over the active template.
+#include "dos/dos.h"
 #include "files/copy.h"
 #include "files/mapping.h"
 #include "files/search.h"
@@ -35,6 +36,7 @@ bool copy_template(const char* template_name) {
 }  // namespace
 
 void setup_alternate_form(const char* template_name, const char* line1, const char* line2) {
+    guard_flow();
     // Parking that fails (both names present, say) is passed over: the
     // condition file's content survives under one of its names either way.
     if (file_present("kepcert.dat")) {

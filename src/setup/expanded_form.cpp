@@ -40,6 +40,7 @@ constexpr ScreenLine ready_lines[] = {
 }  // namespace
 
 void setup_expanded_form() {
+    guard_flow();
     if (!file_present(parked_name) && !file_present("kepcert.dat")) {
         abort_reload("RELOAD MASTER DISK CONTAINING THE kepCERT.BAK FILE.");
     }
