@@ -4,7 +4,8 @@
 
 #include <stdint.h>
 
-constexpr uint16_t interpreter_path_size = 60;
+// Room for any path DOS takes for load and execute (128 bytes with its NUL).
+constexpr uint16_t interpreter_path_size = 128;
 extern char interpreter_path[interpreter_path_size];
 
 // Starts the interpreter with `text` ("/C" and a command line, NUL-ended) as

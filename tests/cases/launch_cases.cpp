@@ -19,6 +19,8 @@ std::string launch_fcb(char drive, const std::string& name_and_extension) {
 std::vector<LaunchCase> launch_cases(const LaunchPlatform& platform) {
     const std::string here = launch_here;
     const std::string own_interpreter = "COMSPEC=" + here + "\\CMD.COM";
+    const std::string deep_interpreter = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/F/CMD.COM";
+    const std::string deep_dos = "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\F\\CMD.COM";
     const std::string kep = " kepCERT.BAK kepCERT.DAT";
     const LaunchCommand rename_kep = {"RENAME", kep + " ", 24, kep + "\r\r", 0};
     // A program run_command found by adding a suffix, as its child sees it.
@@ -111,6 +113,10 @@ std::vector<LaunchCase> launch_cases(const LaunchPlatform& platform) {
            launch_fcb(0, "TWO")}}, {}, ""},
         {"interpreter gets /C, the name and the tail", {"CMD.COM"}, {}, {own_interpreter},
          {rename_kep}, {{"CMD.COM", 34, "/C RENAME " + kep + "\r", kep_bak, kep_dat}}, {}, ""},
+        // On DOS, where the case folder is C:\CASEnn, a COMSPEC of 64
+        // characters: more than a path of 60 bytes, as DOS takes it.
+        {"interpreter at a long path", {deep_interpreter}, {}, {"COMSPEC=" + here + "\\" + deep_dos},
+         {rename_kep}, {{deep_dos, 34, "/C RENAME " + kep + "\r", kep_bak, kep_dat}}, {}, ""},
         {"blank tail counts nothing", {"RENAME.COM", "CMD.COM"}, {}, {own_interpreter},
          {{"RENAME", "   ", 0, "\r\r\r\r", 0}, {"X", "   ", 0, "\r\r\r\r", 0}},
          {{suffixed("RENAME", ".COM"), 0, "\r", blank, blank}, {"CMD.COM", 5, "/C X \r", blank, blank}}, {}, ""},

@@ -95,7 +95,8 @@ TEST_F(Command, LetterAndColonSelectsTheDriveAndLaunchesNothing) {
 }
 
 TEST_F(Command, InterpreterPathFromComspec) {
-    const std::string longest = "C:\\" + std::string(50, 'D') + "\\X.COM";  // 59 characters
+    // 127 characters: the longest path load and execute takes.
+    const std::string longest = "C:\\" + std::string(118, 'D') + "\\X.COM";
     const struct {
         std::vector<std::string> environment;
         std::string launched;  // "" when the interpreter is not started
