@@ -9,6 +9,7 @@ namespace {
 
 constexpr uint8_t blank = ' ';
 constexpr uint8_t text_mode = 3;  // 80 x 25 colour text, the mode DOS starts in
+constexpr uint8_t keep_screen_bit = 0x80;
 constexpr int tab_width = 8;
 constexpr int last_row = screen_rows - 1;
 
@@ -101,7 +102,11 @@ void host_screen_set_cursor(uint8_t row, uint8_t column) {
 }
 
 void host_screen_set_mode(uint8_t mode) {
-    blank_cells();
+    // Bit 7 asks the BIOS to keep the screen's contents; function 0Fh then
+    // reports it with the mode.
+    if ((mode & keep_screen_bit) == 0) {
+        blank_cells();
+    }
     screen.mode = mode;
     screen.active_page = 0;
     screen.cursor_row = 0;

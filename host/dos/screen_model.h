@@ -11,5 +11,6 @@ void host_screen_teletype(uint8_t character);
 void host_screen_write_dos(uint8_t character);
 // The cursor on page 0, the only page modelled (always the active one).
 void host_screen_set_cursor(uint8_t row, uint8_t column);
-// A new video mode: the screen blank, page 0 active, the cursor at the top.
+// A new video mode: the screen blank (kept when bit 7 is set), page 0
+// active, the cursor at the top.
 void host_screen_set_mode(uint8_t mode);

@@ -18,6 +18,9 @@ constexpr uint16_t clear_whole_screen = 2;
 // Bit 7 of the mode that BIOS function 0Fh reports is the "keep the screen"
 // flag of the last mode set; setting the mode again without it clears.
 constexpr uint8_t video_mode_mask = 0x7F;
+// Text modes 0 and 1 have 40 columns, where the screens' lines would wrap
+// into each other; 2 and 3 are the same modes with 80.
+constexpr uint8_t first_80_column_mode = 2;
 
 constexpr int parameter_count = 2;
 
@@ -58,7 +61,11 @@ const char* run_sequence(const char* position) {
     }
     const char final = *position;
     if (final == final_clear && sequence_parameters[0] == clear_whole_screen) {
-        bios_set_video_mode(bios_get_video_mode() & video_mode_mask);
+        uint8_t mode = bios_get_video_mode() & video_mode_mask;
+        if (mode < first_80_column_mode) {
+            mode |= first_80_column_mode;
+        }
+        bios_set_video_mode(mode);
     } else if (final == final_cursor) {
         bios_set_cursor(static_cast<uint8_t>(sequence_parameters[0] - 1),
                         static_cast<uint8_t>(sequence_parameters[1] - 1));

@@ -22,5 +22,7 @@ void set_output_mode(OutputMode mode);
 void save_output_mode();
 void restore_output_mode();
 
-// ESC "[2J": clears the screen and puts the cursor at the top left.
+// ESC "[2J": clears the screen and puts the cursor at the top left, by
+// setting the video mode again (a 40-column text mode becomes its 80-column
+// twin).
 extern const char clear_screen[];

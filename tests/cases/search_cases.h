@@ -44,6 +44,9 @@ inline std::vector<SearchCase> search_cases() {
     const std::string plain_50 = repeat(up_and_down, 5) + ".\\.\\.\\EXHIBIT.1";
     const std::string plain_51 = repeat(up_and_down, 6) + "EXHIBIT.1";
     const std::string wildcard_58 = repeat(up_and_down, 7) + "EXHIBIT.?";
+    // 64 characters, one too many, though its directory part leaves room
+    // for any found name.
+    const std::string wildcard_64 = repeat(up_and_down, 7) + ".\\EXHIBIT?.????";
     const std::string listing_51 = long_up_and_down + repeat(up_and_down, 5) + "SUB\\";
     const std::string listing_52 = repeat(long_up_and_down, 4) + "SUB\\";
     return {
@@ -76,6 +79,7 @@ inline std::vector<SearchCase> search_cases() {
           "31 0 " + repeat(up_and_down, 7) + "EXHIBIT.2"},
          1,
          RunsOn::Both},
+        {wildcard_64, {}, 0, RunsOn::Both},
         {listing_51,
          {"33 0 " + listing_51 + "A.TXT", "33 0 " + listing_51 + "B.TXT"},
          1,

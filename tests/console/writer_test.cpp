@@ -100,6 +100,26 @@ TEST_F(WriterTest, CarriesOutEscapesAndSequences) {
     }
 }
 
+// The clear sets the mode it finds again without bit 7 (which would keep
+// the screen, as a program that set mode 83h leaves it), and a 40-column
+// text mode as its 80-column twin; other modes stay.
+TEST_F(WriterTest, ClearSetsTheModeWithoutBit7And80Columns) {
+    const struct {
+        uint8_t found, set;
+    } cases[] = {{0x83, 0x03}, {0x00, 0x02}, {0x01, 0x03}, {0x81, 0x03},
+                 {0x02, 0x02}, {0x07, 0x07}, {0x13, 0x13}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.found));
+        SetUp();
+        bios_set_video_mode(c.found);
+        bios_set_cursor(start_row, start_column);
+        bios_teletype(marker);
+        put_text(clear_screen);
+        EXPECT_EQ(host_screen().mode, c.set);
+        expect_screen(true, {});
+    }
+}
+
 TEST_F(WriterTest, RestoresTheSavedMode) {
     save_output_mode();
     set_output_mode(OutputMode::Dos);
