@@ -467,6 +467,24 @@ void read_screen_from_monitor(const fs::path& socket_path, DosCaseResult* result
     }
 }
 
+// When case `number` has an answer key and the screen shows the options'
+// prompt text, types the key through the monitor; true when it did.
+bool answer_prompt(const QemuOptions& options, size_t number, const fs::path& socket_path) {
+    if (options.prompt_text.empty() || number == 0 || number > options.prompt_answers.size() ||
+        options.prompt_answers[number - 1].empty()) {
+        return false;
+    }
+    DosCaseResult shown;
+    read_screen_from_monitor(socket_path, &shown);
+    for (const std::string& row : shown.screen) {
+        if (row.find(options.prompt_text) != std::string::npos) {
+            Monitor(socket_path).ask("sendkey " + options.prompt_answers[number - 1]);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The case numbers the serial line reported, and whether the batch ended.
 struct Progress {
     size_t last_case = 0;  // 0 before the first
@@ -577,6 +595,18 @@ StartOutcome run_start(const QemuDos& dos, const std::vector<DosCase>& cases,
     if (run_tool({find_tool("mkfs.fat"), "-C", second_floppy.string(), "1440"}, start.log) != 0) {
         throw std::runtime_error("cannot make the second floppy: " + read_file(start.log));
     }
+    if (!options.floppy_folder.empty()) {
+        const fs::path floppy_files = start.root / "b";
+        copy_upper(options.floppy_folder, floppy_files);
+        std::vector<std::string> copy = {"mcopy", "-i", second_floppy.string(), "-s", "-m", "-Q"};
+        for (const auto& entry : fs::directory_iterator(floppy_files)) {
+            copy.push_back(entry.path().string());
+        }
+        copy.push_back("::/");
+        if (run_tool(copy, start.log) != 0) {
+            throw std::runtime_error("cannot fill the second floppy: " + read_file(start.log));
+        }
+    }
 
     // An outer limit in case this process dies and leaves qemu behind.
     const int outer_limit = options.boot_timeout_seconds +
@@ -598,7 +628,8 @@ StartOutcome run_start(const QemuDos& dos, const std::vector<DosCase>& cases,
                 "-drive",
                 "file=" + floppy.string() + ",if=floppy,format=raw",
                 "-drive",
-                "file=" + second_floppy.string() + ",if=floppy,index=1,format=raw",
+                "file=" + second_floppy.string() + ",if=floppy,index=1,format=raw" +
+                    (options.floppy_write_protected ? ",readonly=on" : ""),
                 "-drive",
                 "file=" + start.disk.string() + ",if=none,id=c,format=raw",
                 "-device",
@@ -618,6 +649,7 @@ StartOutcome run_start(const QemuDos& dos, const std::vector<DosCase>& cases,
     using Clock = std::chrono::steady_clock;
     Progress progress;
     auto deadline = Clock::now() + std::chrono::seconds(options.boot_timeout_seconds);
+    auto next_look = Clock::now();
     while (!qemu.ended()) {
         const Progress now = read_progress(serial);
         if (now.last_case != progress.last_case) {
@@ -626,6 +658,9 @@ StartOutcome run_start(const QemuDos& dos, const std::vector<DosCase>& cases,
         progress = now;
         if (Clock::now() > deadline) {
             break;
+        }
+        if (Clock::now() >= next_look && answer_prompt(options, progress.last_case, monitor)) {
+            next_look = Clock::now() + std::chrono::seconds(1);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -11,8 +11,9 @@
 // directory, else from the source folder). Each qemu start gets:
 //   A:  a copy of that floppy; its AUTOEXEC.BAT is the run's batch, and
 //       HALT.COM and FLUSH.COM the runner's own (see qemu_dos.cpp)
-//   B:  an empty floppy: with one floppy drive DOS takes B: for A: and
-//       stops to ask for B:'s diskette when a program names B:
+//   B:  a floppy, empty or with the files of `floppy_folder`: with one
+//       floppy drive DOS would take B: for A: and stop to ask for B:'s
+//       diskette when a program names B:
 //   C:  a fresh hard disk image, one FAT16 partition, laid out as DOSBox's
 //       C: (tests/support/dosbox.h), so cases and their paths are the same:
 //         C:\BIN\      CERTMENU.COM and every test program of build/dos
@@ -114,6 +115,16 @@ struct QemuOptions {
     int case_timeout_seconds = 60;  // for each case, from its start
     int boot_timeout_seconds = 60;  // from qemu's start to the first case
     int parallel_starts = 1;        // qemu starts side by side, each with a share of the cases
+    // Host folder whose files go onto B: (upper-case names), and whether
+    // B:'s diskette is write-protected (DOS then meets a critical error at
+    // its first write there). Every qemu start gets the same B:.
+    std::string floppy_folder = "";
+    bool floppy_write_protected = false;
+    // A key typed through qemu's monitor (a sendkey name: "i", "f") each time
+    // the screen shows `prompt_text` during a case, one for each case by its
+    // place in the whole batch ("" for none): answers to DOS's questions.
+    std::string prompt_text = "";
+    std::vector<std::string> prompt_answers = {};
 };
 
 struct QemuRun {
