@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     }
     const std::string executable = own_executable();
     host_initialize(environ, drive_z_folder(executable));
-    host_set_built_in_interpreter(executable);
+    host_set_built_in_interpreter(executable, run_stand_in);
     host_set_terminal_front_end();
     host_check_program_block();
     program_entry();

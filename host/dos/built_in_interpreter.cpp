@@ -3,24 +3,23 @@
 #include "built_in_interpreter.h"
 
 #include "drive_services.h"
-#include "host/dos/controls.h"
 
 namespace {
 
 constexpr char interpreter_name[] = "COMMAND.COM";
 
-std::string built_in_interpreter;
+HostProgram built_in_interpreter{"", nullptr};
 
 }  // namespace
 
-void host_set_built_in_interpreter(const std::string& executable) {
-    built_in_interpreter = executable;
+void host_set_built_in_interpreter(const std::string& executable, HostProgramEntry entry) {
+    built_in_interpreter = {executable, entry};
 }
 
-bool host_built_in_program(const HostTarget& target, std::string* program) {
-    if (built_in_interpreter.empty() || target.exists || target.device != DosDevice::None ||
-        target.location.drive != dos_drive_z || target.location.folder != host_drives().z_root ||
-        target.name != interpreter_name) {
+bool host_built_in_program(const HostTarget& target, HostProgram* program) {
+    if (built_in_interpreter.entry == nullptr || target.exists ||
+        target.device != DosDevice::None || target.location.drive != dos_drive_z ||
+        target.location.folder != host_drives().z_root || target.name != interpreter_name) {
         return false;
     }
     *program = built_in_interpreter;

@@ -3,10 +3,9 @@
 // folder holds no COMMAND.COM of its own (an installed or copied certmenu).
 #pragma once
 
-#include <string>
-
+#include "child_process.h"
 #include "dos_paths.h"
 
-// The host file load and execute starts for `target` when it names drive
+// The program load and execute starts for `target` when it names drive
 // Z:'s COMMAND.COM and no such file is there; false otherwise.
-bool host_built_in_program(const HostTarget& target, std::string* program);
+bool host_built_in_program(const HostTarget& target, HostProgram* program);

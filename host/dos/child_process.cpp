@@ -4,12 +4,18 @@
 // has the terminal as at a shell prompt: the front end hands it over, and
 // Ctrl-C and Ctrl-\ are the child's (the utility ignores them meanwhile, as
 // a shell does for the command it waits for, in the same process group).
+// A built-in program runs in the forked child itself, which first undoes
+// what exec would have undone.
 #include "child_process.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio.h>
+#include <stdio_ext.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,6 +156,48 @@ void default_keyboard_signals(const KeyboardSignals& kept) {
     }
 }
 
+// What exec does to a process before the new program starts, for a
+// built-in program in the forked child: caught signals back to their
+// default (ignored ones stay ignored), no alternate signal stack, every
+// close-on-exec descriptor closed, no buffered stdio data of the utility's,
+// the DOS environment as the process's.
+void as_after_exec(char** environment) {
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        struct sigaction current;
+        if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN &&
+            current.sa_handler != SIG_DFL) {
+            signal(signal_number, SIG_DFL);
+        }
+    }
+    stack_t no_stack{};
+    no_stack.ss_flags = SS_DISABLE;
+    sigaltstack(&no_stack, nullptr);
+    if (DIR* descriptors = opendir("/proc/self/fd")) {
+        std::vector<int> closing;
+        while (const dirent* item = readdir(descriptors)) {
+            const int descriptor = atoi(item->d_name);
+            const int flags = item->d_name[0] == '.' ? -1 : fcntl(descriptor, F_GETFD);
+            if (descriptor != dirfd(descriptors) && flags >= 0 && (flags & FD_CLOEXEC) != 0) {
+                closing.push_back(descriptor);
+            }
+        }
+        closedir(descriptors);
+        for (const int descriptor : closing) {
+            close(descriptor);
+        }
+    }
+    for (FILE* stream : {stdin, stdout, stderr}) {
+        __fpurge(stream);
+    }
+    environ = environment;
+}
+
+// An exception out of a program's main ends it as uncaught (std::terminate),
+// never in the utility's frames that the forked child still has.
+int run_entry(HostProgramEntry entry, int argc, char** argv) noexcept {
+    return entry(argc, argv);
+}
+
 }  // namespace
 
 void host_ignore_write_signals() {
@@ -165,9 +213,9 @@ void host_ignore_write_signals() {
     write_signals_ignored = true;
 }
 
-uint16_t host_run_child(const std::string& program, const HostLaunch& launch,
+uint16_t host_run_child(const HostProgram& program, const HostLaunch& launch,
                         const std::vector<std::string>& environment, uint16_t* return_code) {
-    std::vector<std::string> arguments = {program, launch.tail, fcb_argument(launch.first_fcb),
+    std::vector<std::string> arguments = {program.path, launch.tail, fcb_argument(launch.first_fcb),
                                           fcb_argument(launch.second_fcb),
                                           std::to_string(launch.tail_length)};
     std::vector<char*> argv, envp;
@@ -195,6 +243,11 @@ uint16_t host_run_child(const std::string& program, const HostLaunch& launch,
     }
     host_front_end_child_starts();
     const KeyboardSignals kept = ignore_keyboard_signals();
+    // No handler of the utility's runs in the child between fork and exec
+    // (or the built-in program's start): signals wait until then.
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_SETMASK, &all, &before);
     const pid_t child = fork();
     if (child == 0) {
         default_keyboard_signals(kept);
@@ -203,8 +256,17 @@ uint16_t host_run_child(const std::string& program, const HostLaunch& launch,
         int error = 0;
         if (!folder.empty() && chdir(folder.c_str()) != 0) {
             error = errno;
+        } else if (program.entry != nullptr) {
+            as_after_exec(envp.data());
+            sigprocmask(SIG_SETMASK, &before, nullptr);
+            const int status =
+                run_entry(program.entry, static_cast<int>(arguments.size()), argv.data());
+            fflush(stdout);
+            fflush(stderr);
+            _exit(status);
         } else {
-            execve(program.c_str(), argv.data(), envp.data());
+            sigprocmask(SIG_SETMASK, &before, nullptr);
+            execve(program.path.c_str(), argv.data(), envp.data());
             error = errno;
         }
         // Tells the parent why the program did not start.
@@ -212,6 +274,7 @@ uint16_t host_run_child(const std::string& program, const HostLaunch& launch,
         (void)ignored;
         _exit(127);
     }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     close(output[1]);
     close(exec_report[1]);
     if (child < 0) {

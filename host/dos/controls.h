@@ -46,10 +46,14 @@ void host_ignore_write_signals();
 
 // In built_in_interpreter.cpp:
 // Drive Z:'s COMMAND.COM, when its folder holds none, is the host program
-// `executable` itself, which runs as the stand-in interpreter when it is
-// started with a child's arguments (child_interface.h). Only load and
-// execute sees it.
-void host_set_built_in_interpreter(const std::string& executable);
+// `executable` itself, whose `entry` (its main when it is started with a
+// child's arguments, child_interface.h) is the stand-in interpreter. Load and
+// execute runs it in a forked child without a new exec: the child gets what
+// `executable` started by exec would get (arguments, environment, folder,
+// signal dispositions, descriptors, empty stdio buffers) and ends with
+// `entry`'s return value, which must return. Only load and execute sees it.
+using HostProgramEntry = int (*)(int argc, char** argv);
+void host_set_built_in_interpreter(const std::string& executable, HostProgramEntry entry);
 
 // In drive_services.cpp:
 // The default drive, 0 = A (as select disk left it).

@@ -75,7 +75,7 @@ bool read_environment(uint16_t segment, std::vector<std::string>* entries) {
 
 // The host file a DOS program path names, or DOS's reason why it cannot
 // be started.
-uint16_t find_program(const char* path, std::string* program) {
+uint16_t find_program(const char* path, HostProgram* program) {
     HostTarget target;
     if (const uint16_t error = host_target(path, &target)) {
         return error;
@@ -92,7 +92,7 @@ uint16_t find_program(const char* path, std::string* program) {
     if (!S_ISREG(target.status.st_mode) || (target.status.st_mode & execute_bits) == 0) {
         return dos_error::access_denied;
     }
-    *program = target.host_path;
+    *program = {target.host_path, nullptr};
     return 0;
 }
 
@@ -130,7 +130,7 @@ DosResult launch_program(const char* path, LaunchBlock* block) {
         last_return_code = return_code;
         return {false, 0};
     }
-    std::string program;
+    HostProgram program;
     if (const uint16_t error = find_program(path, &program)) {
         return {true, error};
     }

@@ -2,12 +2,16 @@
 // the tail, FCBs and environment; its output on the screen; its exit status
 // as the return code word; DOS's error codes when nothing can start.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
+#include <stdio_ext.h>
 #include <time.h>
 
 #include "host/dos/child_interface.h"
 #include "linux/launch.h"
 #include "support/host_folder.h"
+#include "support/process_view.h"
+#include "support/runner_tools.h"
 
 namespace {
 
@@ -144,6 +148,91 @@ TEST_F(Launch, NamesThatDifferInCaseAreOneProgramInAFolderReadBefore) {
         ASSERT_FALSE(launch(path, "").failed) << path;
         EXPECT_EQ(dos_child_return_code(), 2) << path;
     }
+}
+
+void ignore_signal(int) {}
+
+// What the utility may have set up for itself when it starts a child: a
+// caught and an ignored signal, a blocked one, an alternate signal stack,
+// a descriptor of each kind, bytes waiting in its stdout buffer. All put
+// back at the end of the scope.
+class UtilityState {
+  public:
+    UtilityState() {
+        struct sigaction caught {};
+        caught.sa_handler = ignore_signal;
+        sigemptyset(&caught.sa_mask);
+        sigaction(SIGUSR1, &caught, &usr1_);
+        struct sigaction ignored = caught;
+        ignored.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignored, &pipe_);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGUSR2);
+        sigprocmask(SIG_BLOCK, &blocked, &mask_);
+        stack_t stack{};
+        stack.ss_sp = stack_;
+        stack.ss_size = sizeof stack_;
+        sigaltstack(&stack, &stack_before_);
+        kept = open("/dev/null", O_RDONLY);
+        dropped = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        fputs("WAITING IN THE UTILITY'S BUFFER", stdout);
+    }
+    ~UtilityState() {
+        fputs("\n", stdout);
+        fflush(stdout);
+        close(kept);
+        close(dropped);
+        sigaltstack(&stack_before_, nullptr);
+        sigprocmask(SIG_SETMASK, &mask_, nullptr);
+        sigaction(SIGPIPE, &pipe_, nullptr);
+        sigaction(SIGUSR1, &usr1_, nullptr);
+    }
+    int kept;
+    int dropped;
+
+  private:
+    struct sigaction usr1_, pipe_;
+    sigset_t mask_;
+    stack_t stack_before_;
+    alignas(16) char stack_[65536];
+};
+
+// A built-in program runs in a forked child without an exec; it finds its
+// process as the same program started by exec finds it.
+TEST_F(Launch, BuiltInProgramFindsWhatItsExecutableWouldFind) {
+    put("VIEW.COM", read_file(CERTMENU_HOST_PROGRAMS "/VIEW.COM"), 0755);
+    put("Z/");
+    set_up_host_dos(folder_ + "/Z", {"PATH=C:\\BIN", "COMSPEC=Z:\\COMMAND.COM", "X=1 2"});
+    host_set_built_in_interpreter(folder_ + "/VIEW.COM", process_view_main);
+    std::string by_exec, built_in;
+    {
+        const UtilityState state;
+        ASSERT_GT(__fpending(stdout), 0u);
+        ASSERT_FALSE(launch("VIEW.COM", " A.TXT  B:B ", 11).failed);
+        EXPECT_EQ(dos_child_return_code(), 3);
+        by_exec = content("VIEW.TXT");
+        host_reset_screen();
+        const DosResult result = launch("Z:\\COMMAND.COM", " A.TXT  B:B ", 11);
+        host_set_built_in_interpreter("", nullptr);
+        ASSERT_FALSE(result.failed) << result.value;
+        EXPECT_EQ(dos_child_return_code(), 3);
+        built_in = content("VIEW.TXT");
+        EXPECT_EQ(host_screen_row(0).substr(0, 7), "VIEWED ");
+
+        // The view tells these apart, or the comparison would prove nothing.
+        for (const std::string& line : {"SIGNAL " + std::to_string(SIGUSR1) + " default\n",
+                                        "SIGNAL " + std::to_string(SIGPIPE) + " ignored\n",
+                                        "SIGNAL " + std::to_string(SIGUSR2) + " default blocked\n",
+                                        "DESCRIPTOR " + std::to_string(state.kept) + " /dev/null\n",
+                                        std::string("ALTERNATE STACK none\n"),
+                                        std::string("PENDING 0 0\n"), "FOLDER " + folder_ + "\n"}) {
+            EXPECT_NE(by_exec.find(line), std::string::npos) << line;
+        }
+        EXPECT_EQ(by_exec.find("DESCRIPTOR " + std::to_string(state.dropped) + " "),
+                  std::string::npos);
+    }
+    EXPECT_EQ(built_in, by_exec);
 }
 
 uint16_t answer_started(const HostLaunch&, uint16_t* return_code) {
