@@ -3,7 +3,10 @@
 // signature 'M' (or 'Z' for the last), owner (0 when free), size.
 #include "arena.h"
 
-#include <vector>
+#include <stdlib.h>
+
+#include <memory>
+#include <new>
 
 #include "environment_block.h"
 #include "host/dos/controls.h"
@@ -20,7 +23,12 @@ constexpr uint16_t owner_free = 0;
 constexpr uint16_t psp_size_paragraphs = 0x10;
 
 uint32_t arena_paragraphs = default_arena_paragraphs;
-std::vector<uint8_t> arena;
+// Its bytes from calloc, which takes a block this large from the system
+// already zero, without writing it: the pages a run never uses cost nothing.
+struct FreeBytes {
+    void operator()(uint8_t* bytes) const { free(bytes); }
+};
+std::unique_ptr<uint8_t[], FreeBytes> arena;
 uint16_t psp_segment = 0;
 
 uint8_t* at(uint16_t segment, uint16_t offset) {
@@ -59,7 +67,7 @@ uint32_t arena_end() {
 }
 
 void ensure_arena() {
-    if (arena.empty()) {
+    if (arena == nullptr) {
         host_layout_arena(host_environment_block());
     }
 }
@@ -185,7 +193,10 @@ void host_layout_arena(const std::string& environment) {
     if (arena_paragraphs < smallest) {
         arena_paragraphs = smallest;
     }
-    arena.assign(arena_paragraphs * paragraph, 0);
+    arena.reset(static_cast<uint8_t*>(calloc(arena_paragraphs, paragraph)));
+    if (arena == nullptr) {
+        throw std::bad_alloc();
+    }
     const uint16_t environment_mcb = arena_first_segment;
     const uint16_t program_mcb =
         static_cast<uint16_t>(environment_mcb + 1 + environment_paragraphs);
