@@ -12,25 +12,17 @@
 
 namespace {
 
-// Copies every match of the template onto the active template. Completed
-// only when at least one copy was made and none failed.
-bool copy_template(const char* template_name) {
-    bool copied = false;
-    if (!find_first_file(template_name)) {
-        return false;
-    }
+// Copies the template's match that the search in progress holds, and every
+// further one, onto the active template. Completed only when none failed.
+bool copy_template() {
     do {
-        if (search_state.from_directory_retry) {
-            continue;
-        }
         const char* destination = map_destination_name("exhibit.tpl", search_state.result_path);
         if (destination == nullptr ||
             !copy_file(search_state.result_path, destination, CopyMode::Always)) {
             return false;
         }
-        copied = true;
     } while (find_next_file());
-    return copied;
+    return true;
 }
 
 }  // namespace
@@ -42,10 +34,12 @@ void setup_alternate_form(const char* template_name, const char* line1, const ch
     if (file_present("kepcert.dat")) {
         request_rename("rename", "kepcert.dat", "kepcert.bak");
     }
+    // The template check's search found a file, not a folder's files: the
+    // copy goes on from it, without searching again.
     if (!file_present(template_name)) {
         abort_reload("RELOAD MASTER DISK CONTAINING THE EXHIBIT FILES.");
     }
-    if (!copy_template(template_name)) {
+    if (!copy_template()) {
         abort_setup("THE TEMPLATE COULD NOT BE COPIED TO EXHIBIT.TPL.");
     }
     const ScreenLine ready_lines[] = {{"10", line1}, {"11", line2}};

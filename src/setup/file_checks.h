@@ -3,7 +3,8 @@
 
 // Whether a file of that name itself is present. A search for a name that
 // matches no file lists the files of a directory of that name instead; such
-// a match is not the file the flows ask about.
+// a match is not the file the flows ask about. When it is present, the
+// search stays in progress at that match (search_state) for find_next_file.
 bool file_present(const char* name);
 
 // Whether a file of that name is present whatever its attributes: hidden
