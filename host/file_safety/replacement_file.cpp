@@ -255,12 +255,18 @@ bool replacement_finish(int descriptor, ReplacementFile* file) {
     struct stat status;
     const bool never_written =
         !file->written && fstat(descriptor, &status) == 0 && status.st_size == 0;
-    if (file->fell_short || (!never_written && !synced(descriptor)) ||
-        (file->temporary.empty() && !name_unnamed(descriptor, file->folder, &file->temporary))) {
+    if (file->fell_short || (!never_written && !synced(descriptor))) {
         replacement_discard(file);
         return false;
     }
-    if (rename(file->temporary.c_str(), file->host_path.c_str()) != 0) {
+    // An unnamed file takes a free name with one link; a name in use is
+    // replaced by a rename from a hidden name, which never leaves it free.
+    const bool linked =
+        file->temporary.empty() && linkat(AT_FDCWD, descriptor_path(descriptor).c_str(), AT_FDCWD,
+                                          file->host_path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (!linked &&
+        ((file->temporary.empty() && !name_unnamed(descriptor, file->folder, &file->temporary)) ||
+         rename(file->temporary.c_str(), file->host_path.c_str()) != 0)) {
         replacement_discard(file);
         return false;
     }

@@ -75,8 +75,9 @@ bool name_is_link(const std::string& host_path);
 int replacement_open(const std::string& folder, const std::string& host_path,
                      ReplacementFile* file);
 
-// Puts the file in place of the name: its data on disk, then the name
-// (rename), then the folder's entry on disk. A file that is empty and was
+// Puts the file in place of the name: its data on disk, then the name (a
+// link when the name is free and the file unnamed, else a rename), then the
+// folder's entry on disk. A file that is empty and was
 // never written (a create closed at once, as a copy's first step makes) has
 // no data for the disk and waits for no flush: a power cut leaves the name
 // as it was or empty, never part of a file, and the next file put in place
