@@ -66,12 +66,14 @@ test: packages build
 	@$(MAKE) --no-print-directory fuzz-short
 
 # Figures, not tests: copy throughput, the size of CERTMENU.COM, the memory it
-# keeps while a child runs (DOSBox, FreeDOS), and a whole run of entry 2.
+# keeps while a child runs (DOSBox, FreeDOS), a whole run of entry 2 on
+# FreeDOS against COPY, and on the host against a shell script.
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@$(BUILD)/tests/bench/copy_bench
 	@cat $(BUILD)/dos/CERTMENU.COM.size
 	@$(BUILD)/tests/bench/dos_memory_bench
+	@$(BUILD)/tests/bench/dos_run_bench
 	@tests/bench/entry_run_bench.sh $(BUILD)
 
 clean:
