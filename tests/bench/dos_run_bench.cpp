@@ -21,12 +21,15 @@
 #include <string>
 #include <vector>
 
-#include "support/freedos.h"
+#include "support/qemu_dos.h"
 
 namespace {
 
-constexpr int rounds = 8;
-constexpr int passes = 5;
+constexpr int rounds = 12;
+constexpr int passes = 3;
+// The guest's clock counts instructions, 64 ns each (a PC of about 16
+// million instructions a second, a fast 486), whatever else the host does.
+constexpr int instruction_clock_shift = 6;
 constexpr double tick_ms = 1000.0 / (1193182.0 / 65536.0);  // 54.9 ms
 constexpr long tiny_template = 64;
 constexpr long small_template = 300L << 10;
@@ -91,7 +94,7 @@ bool step_times(const DosCaseResult& result, double times[step_count]) {
 }  // namespace
 
 int main() {
-    const std::string missing = freedos_missing();
+    const std::string missing = qemu_dos_missing(qemu_freedos);
     if (!missing.empty()) {
         printf("dos run: not measured on FreeDOS: %s\n", missing.c_str());
         return 0;
@@ -113,9 +116,10 @@ int main() {
         run.commands = batch();
         cases.push_back(run);
     }
-    FreedosOptions options;
+    QemuOptions options;
     options.case_timeout_seconds = 600;
-    const FreedosRun run = run_freedos(cases, options);
+    options.instruction_clock_shift = instruction_clock_shift;
+    const QemuRun run = run_qemu_dos(qemu_freedos, cases, options);
     std::filesystem::remove_all(root);
     double tiny[step_count], small[step_count], large[step_count];
     if (run.timed_out || run.cases.size() != 3 || !step_times(run.cases[0], tiny) ||
@@ -149,7 +153,9 @@ int main() {
         "program, COPY %.0f ms more than REM: %.2f times COPY's fixed cost (target at most "
         "1)\n",
         tiny_template, certmenu_fixed, copy_fixed, certmenu_fixed / copy_fixed);
-    printf("dos run (FreeDOS): %d rounds a step, median of %d passes, BIOS ticks of %.1f ms\n",
-           rounds, passes, tick_ms);
+    printf(
+        "dos run (FreeDOS): %d rounds a step, median of %d passes, BIOS ticks of %.1f ms of "
+        "a clock that counts instructions (%d ns each)\n",
+        rounds, passes, tick_ms, 1 << instruction_clock_shift);
     return 0;
 }

@@ -611,40 +611,41 @@ StartOutcome run_start(const QemuDos& dos, const std::vector<DosCase>& cases,
     // An outer limit in case this process dies and leaves qemu behind.
     const int outer_limit = options.boot_timeout_seconds +
                             options.case_timeout_seconds * static_cast<int>(cases.size() + 1);
-    Child qemu({"timeout",
-                "-s",
-                "KILL",
-                std::to_string(outer_limit),
-                qemu_tool(),
-                "-accel",
-                "tcg",
-                "-display",
-                "none",
-                "-no-reboot",
-                "-nic",
-                "none",
-                "-boot",
-                "a",
-                "-drive",
-                "file=" + floppy.string() + ",if=floppy,format=raw",
-                "-drive",
-                "file=" + second_floppy.string() + ",if=floppy,index=1,format=raw" +
-                    (options.floppy_write_protected ? ",readonly=on" : ""),
-                "-drive",
-                "file=" + start.disk.string() + ",if=none,id=c,format=raw",
-                "-device",
-                "ahci,id=ahci",
-                "-device",
-                "ide-hd,drive=c,bus=ahci.0,cyls=" + std::to_string(cylinders) +
-                    ",heads=" + std::to_string(dos_disk_heads) +
-                    ",secs=" + std::to_string(dos_disk_sectors_per_track),
-                "-device",
-                "isa-debug-exit,iobase=0xf4,iosize=0x04",
-                "-serial",
-                "file:" + serial.string(),
-                "-monitor",
-                "unix:" + monitor.string() + ",server=on,wait=off"},
-               {}, start.log);
+    std::vector<std::string> qemu_command = {
+        "timeout", "-s", "KILL", std::to_string(outer_limit), qemu_tool(), "-accel", "tcg"};
+    if (options.instruction_clock_shift >= 0) {
+        qemu_command.insert(
+            qemu_command.end(),
+            {"-icount", "shift=" + std::to_string(options.instruction_clock_shift) + ",sleep=off"});
+    }
+    qemu_command.insert(qemu_command.end(),
+                        {"-display",
+                         "none",
+                         "-no-reboot",
+                         "-nic",
+                         "none",
+                         "-boot",
+                         "a",
+                         "-drive",
+                         "file=" + floppy.string() + ",if=floppy,format=raw",
+                         "-drive",
+                         "file=" + second_floppy.string() + ",if=floppy,index=1,format=raw" +
+                             (options.floppy_write_protected ? ",readonly=on" : ""),
+                         "-drive",
+                         "file=" + start.disk.string() + ",if=none,id=c,format=raw",
+                         "-device",
+                         "ahci,id=ahci",
+                         "-device",
+                         "ide-hd,drive=c,bus=ahci.0,cyls=" + std::to_string(cylinders) +
+                             ",heads=" + std::to_string(dos_disk_heads) +
+                             ",secs=" + std::to_string(dos_disk_sectors_per_track),
+                         "-device",
+                         "isa-debug-exit,iobase=0xf4,iosize=0x04",
+                         "-serial",
+                         "file:" + serial.string(),
+                         "-monitor",
+                         "unix:" + monitor.string() + ",server=on,wait=off"});
+    Child qemu(qemu_command, {}, start.log);
 
     using Clock = std::chrono::steady_clock;
     Progress progress;

@@ -125,6 +125,10 @@ struct QemuOptions {
     // place in the whole batch ("" for none): answers to DOS's questions.
     std::string prompt_text = "";
     std::vector<std::string> prompt_answers = {};
+    // From 0: the guest's clock counts the instructions it runs, each 2 to
+    // this power nanoseconds (qemu's -icount), and skips the time it waits,
+    // so that times measured inside it do not depend on the host's load.
+    int instruction_clock_shift = -1;
 };
 
 struct QemuRun {
