@@ -1,7 +1,7 @@
 // Prints what a whole run of CERTMENU.COM costs on FreeDOS against
 // FreeCOM's COPY doing the same copy, in BIOS timer ticks read by TICKS.COM
-// between the steps of one batch: each step runs one command `rounds`
-// times, and the passes repeat every step so that the median pass can be
+// between the steps of one batch: each step runs one command a number of
+// times (rounds), and the passes repeat every step so that the median pass can be
 // taken. The steps, in a folder where the condition file is parked (so
 // entry 2 copies and launches nothing):
 //   CERTMENU < keys "2"            the whole run of entry 2
@@ -29,7 +29,10 @@
 
 namespace {
 
-constexpr int rounds = 20;
+// Rounds a step: many for the small template, whose runs are short beside
+// a tick, fewer for the large ones.
+constexpr int tiny_rounds = 60;
+constexpr int rounds = 8;
 constexpr int passes = 3;
 // The guest's clock counts instructions, 64 ns each (a PC of about 16
 // million instructions a second, a fast 486), whatever else the host does.
@@ -44,14 +47,15 @@ const char* const step_lines[step_count] = {"C:\\BIN\\CERTMENU < $KEYS",
                                             "COPY EXHIBIT.1 EXHIBIT.TPL", "$BIN\\EMPTY", "REM",
                                             "C:\\BIN\\CERTMENU < $HERE\\ZERO.TXT"};
 
-// The batch: a tick reading before the first step and after each.
-std::vector<std::string> batch() {
+// The batch, each step run `count` times: a tick reading before the first
+// step and after each.
+std::vector<std::string> batch(int count) {
     std::vector<std::string> lines;
     const std::string tick = "$BIN\\TICKS $OUT\\TICKS.TXT";
     lines.push_back(tick);
     for (int pass = 0; pass < passes; ++pass) {
         for (const char* line : step_lines) {
-            lines.insert(lines.end(), rounds, line);
+            lines.insert(lines.end(), count, line);
             lines.push_back(tick);
         }
     }
@@ -69,9 +73,9 @@ void write_template(const std::filesystem::path& path, long bytes) {
     std::ofstream(path, std::ios::binary) << data;
 }
 
-// Milliseconds a run of each step takes, the median of the passes; false
-// when the batch did not bring back every tick reading.
-bool step_times(const DosCaseResult& result, double times[step_count]) {
+// Milliseconds a run of each step takes (`count` runs a step), the median
+// of the passes; false when the batch did not bring back every tick reading.
+bool step_times(const DosCaseResult& result, int count, double times[step_count]) {
     const auto log = result.outputs.find("TICKS.TXT");
     if (log == result.outputs.end()) {
         return false;
@@ -88,7 +92,7 @@ bool step_times(const DosCaseResult& result, double times[step_count]) {
         std::vector<double> per_pass;
         for (int pass = 0; pass < passes; ++pass) {
             const size_t end = 1 + static_cast<size_t>(pass) * step_count + step;
-            per_pass.push_back((ticks[end] - ticks[end - 1]) * tick_ms / rounds);
+            per_pass.push_back((ticks[end] - ticks[end - 1]) * tick_ms / count);
         }
         std::sort(per_pass.begin(), per_pass.end());
         times[step] = per_pass[passes / 2];
@@ -119,7 +123,7 @@ int main() {
         DosCase run;
         run.folder = folder.string();
         run.keys = "2\r";
-        run.commands = batch();
+        run.commands = batch(bytes == tiny_template ? tiny_rounds : rounds);
         cases.push_back(run);
     }
     QemuOptions options;
@@ -128,8 +132,8 @@ int main() {
     const QemuRun run = run_qemu_dos(qemu_freedos, cases, options);
     std::filesystem::remove_all(root);
     double tiny[step_count], small[step_count], large[step_count];
-    if (run.timed_out || run.cases.size() != 3 || !step_times(run.cases[0], tiny) ||
-        !step_times(run.cases[1], small) || !step_times(run.cases[2], large)) {
+    if (run.timed_out || run.cases.size() != 3 || !step_times(run.cases[0], tiny_rounds, tiny) ||
+        !step_times(run.cases[1], rounds, small) || !step_times(run.cases[2], rounds, large)) {
         printf("dos run: the FreeDOS run brought back no figures\n%s\n", run.log.c_str());
         return 1;
     }
@@ -164,8 +168,9 @@ int main() {
         "over an empty program), its own work %.0f ms: %.2f times COPY's (target at most 1)\n",
         tiny_template, screens, certmenu_fixed - screens, (certmenu_fixed - screens) / copy_fixed);
     printf(
-        "dos run (FreeDOS): %d rounds a step, median of %d passes, BIOS ticks of %.1f ms of "
+        "dos run (FreeDOS): %d rounds a step (%d with the %ld-byte template), median of %d passes, "
+        "BIOS ticks of %.1f ms of "
         "a clock that counts instructions (%d ns each)\n",
-        rounds, passes, tick_ms, 1 << instruction_clock_shift);
+        rounds, tiny_rounds, tiny_template, passes, tick_ms, 1 << instruction_clock_shift);
     return 0;
 }
