@@ -221,12 +221,13 @@ TEST_F(Launch, BuiltInProgramFindsWhatItsExecutableWouldFind) {
         EXPECT_EQ(host_screen_row(0).substr(0, 7), "VIEWED ");
 
         // The view tells these apart, or the comparison would prove nothing.
-        for (const std::string& line : {"SIGNAL " + std::to_string(SIGUSR1) + " default\n",
-                                        "SIGNAL " + std::to_string(SIGPIPE) + " ignored\n",
-                                        "SIGNAL " + std::to_string(SIGUSR2) + " default blocked\n",
-                                        "DESCRIPTOR " + std::to_string(state.kept) + " /dev/null\n",
-                                        std::string("ALTERNATE STACK none\n"),
-                                        std::string("PENDING 0 0\n"), "FOLDER " + folder_ + "\n"}) {
+        for (const std::string& line :
+             {"SIGNAL " + std::to_string(SIGUSR1) + " default\n",
+              "SIGNAL " + std::to_string(SIGPIPE) + " ignored\n",
+              "SIGNAL " + std::to_string(SIGUSR2) + " default blocked\n",
+              "DESCRIPTOR " + std::to_string(state.kept) + " /dev/null\n",
+              std::string(process_view_leaves_out_faults ? "" : "ALTERNATE STACK none\n"),
+              std::string("PENDING 0 0\n"), "FOLDER " + folder_ + "\n"}) {
             EXPECT_NE(by_exec.find(line), std::string::npos) << line;
         }
         EXPECT_EQ(by_exec.find("DESCRIPTOR " + std::to_string(state.dropped) + " "),

@@ -23,6 +23,19 @@
 
 extern char** environ;
 
+// Under the address sanitizer a program's runtime catches these faults and
+// sets an alternate signal stack at its own start, after exec: the view
+// leaves them out, as they are not what the program was started with.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool process_view_leaves_out_faults = true;
+#else
+constexpr bool process_view_leaves_out_faults = false;
+#endif
+
+inline bool process_view_fault_signal(int signal_number) {
+    return signal_number == SIGBUS || signal_number == SIGFPE || signal_number == SIGSEGV;
+}
+
 inline std::string process_view(int argc, char** argv) {
     std::string view;
     for (int i = 0; i < argc; ++i) {
@@ -37,7 +50,8 @@ inline std::string process_view(int argc, char** argv) {
     sigprocmask(SIG_SETMASK, nullptr, &blocked);
     for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
         struct sigaction action;
-        if (sigaction(signal_number, nullptr, &action) != 0) {
+        if (sigaction(signal_number, nullptr, &action) != 0 ||
+            (process_view_leaves_out_faults && process_view_fault_signal(signal_number))) {
             continue;
         }
         view += "SIGNAL " + std::to_string(signal_number) + " " +
@@ -48,8 +62,10 @@ inline std::string process_view(int argc, char** argv) {
     }
     stack_t stack;
     sigaltstack(nullptr, &stack);
-    view +=
-        std::string("ALTERNATE STACK ") + ((stack.ss_flags & SS_DISABLE) ? "none" : "set") + "\n";
+    if (!process_view_leaves_out_faults) {
+        view += std::string("ALTERNATE STACK ") + ((stack.ss_flags & SS_DISABLE) ? "none" : "set") +
+                "\n";
+    }
     std::map<int, std::string> descriptors;
     if (DIR* listing = opendir("/proc/self/fd")) {
         while (const dirent* item = readdir(listing)) {
