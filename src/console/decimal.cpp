@@ -1,11 +1,9 @@
-// Decimal text read and written without division, for cursor positions.
+// Decimal text read and written, for cursor positions.
 #include "console/decimal.h"
 
-namespace {
+#include "common/text.h"
 
-constexpr uint32_t powers_of_ten[] = {
-    1000000000, 100000000, 10000000, 1000000, 100000, 10000, 1000, 100, 10, 1,
-};
+namespace {
 
 int digit_value(char character) {
     return character - '0';
@@ -43,19 +41,13 @@ char* format_long(int32_t value, char* out) {
         *out++ = '-';
         left = 0 - left;
     }
-    bool started = false;
-    for (const uint32_t power : powers_of_ten) {
-        char digit = '0';
-        while (left >= power) {
-            left -= power;
-            ++digit;
-        }
-        // Leading zeros are skipped; the units digit is always written.
-        if (started || digit != '0' || power == 1) {
-            *out++ = digit;
-            started = true;
-        }
-    }
-    *out = 0;
-    return out;
+    // The digits come from the units up: written backwards, then copied.
+    char digits[long_text_size];
+    char* digit = digits + long_text_size - 1;
+    *digit = character_nul;
+    do {
+        *--digit = static_cast<char>('0' + left % 10);
+        left /= 10;
+    } while (left != 0);
+    return text_copy(digit, out) - 1;
 }

@@ -1,6 +1,6 @@
 // Decimal readers and writer for cursor positions and escape codes. They
-// wrap instead of failing, and use no division (the DOS build has no
-// library for 32-bit division).
+// wrap instead of failing. The writer divides in 32 bits, which the i386
+// does itself; nothing here needs a library (64-bit division would).
 #pragma once
 
 #include <stdint.h>
