@@ -29,8 +29,14 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dos_layouts})
 # -Oz and the tuning for partial-register stalls choose shorter forms (16-bit
 # moves, which need no operand-size prefix in 16-bit code); ESI and EDI are
 # left to callers to save, which saves more pushes and pops than it costs.
+# Measured on CERTMENU.COM, each of these passes makes it smaller: points-to
+# analysis across the link (-fipa-pta), no dominator optimizations (whose
+# jump threading copies blocks), no caller saves (a value live across a call
+# takes a register the call keeps, rather than one saved and restored around
+# each call), and no shrink-wrapping (one prologue in place of partial ones).
 set(dos_flags -m32 -Wa,${CMAKE_SOURCE_DIR}/src/dos/real/code16.s -mrtd
               -march=i386 -Oz -mtune-ctrl=partial_reg_stall -fcall-used-esi -fcall-used-edi
+              -fipa-pta -fno-tree-dominator-opts -fno-caller-saves -fno-shrink-wrap
               -ffreestanding -fno-exceptions -fno-rtti -fno-pic
               -fno-asynchronous-unwind-tables -fno-stack-protector -mgeneral-regs-only
               -nostdlib -nostdinc -nostdinc++ -isystem ${compiler_include}
