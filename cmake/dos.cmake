@@ -33,10 +33,14 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dos_layouts})
 # analysis across the link (-fipa-pta), no dominator optimizations (whose
 # jump threading copies blocks), no caller saves (a value live across a call
 # takes a register the call keeps, rather than one saved and restored around
-# each call), and no shrink-wrapping (one prologue in place of partial ones).
+# each call), no shrink-wrapping (one prologue in place of partial ones), no
+# if-conversion (the set-on-condition and mask sequences it makes are longer
+# than the jumps they replace) and no tail merging of GIMPLE blocks (the
+# later cross-jumping merges them better here).
 set(dos_flags -m32 -Wa,${CMAKE_SOURCE_DIR}/src/dos/real/code16.s -mrtd
               -march=i386 -Oz -mtune-ctrl=partial_reg_stall -fcall-used-esi -fcall-used-edi
               -fipa-pta -fno-tree-dominator-opts -fno-caller-saves -fno-shrink-wrap
+              -fno-if-conversion -fno-tree-tail-merge
               -ffreestanding -fno-exceptions -fno-rtti -fno-pic
               -fno-asynchronous-unwind-tables -fno-stack-protector -mgeneral-regs-only
               -nostdlib -nostdinc -nostdinc++ -isystem ${compiler_include}
