@@ -8,3 +8,7 @@ const char* name_part(const char* path);
 
 // Whether the text holds a "?" or "*".
 bool has_wildcard(const char* text);
+
+// A backslash and "*.*": appended to a directory's path, it lists the
+// directory's files. One copy for the whole program (inline).
+inline constexpr char directory_suffix[] = "\\*.*";

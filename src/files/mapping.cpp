@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr char directory_suffix[] = "\\*.*";
-
 // First the private find record of the directory probe, then the pattern
 // widened to the directory's files.
 union ProbeArea {

@@ -9,9 +9,9 @@ SearchState search_state;
 
 namespace {
 
-constexpr char every_file[] = "*.*";
-constexpr char directory_suffix[] = "\\*.*";
 constexpr size_t directory_suffix_length = sizeof(directory_suffix) - 1;
+// "*.*", every file of a directory: the suffix after its backslash.
+const char* const every_file = directory_suffix + 1;
 
 // Writes the found name at the name position. DOS ends it with a NUL within
 // its 13 bytes; a record that does not is taken as no match.
@@ -47,7 +47,7 @@ bool find_first_file(const char* pattern) {
     size_t search_length = length;
     size_t result_start = name_position;
     if (lists_directory) {
-        search_length += sizeof(every_file) - 1;
+        search_length += directory_suffix_length - 1;
     } else if (may_retry) {
         search_length += directory_suffix_length;
         result_start = length + 1;
