@@ -66,3 +66,12 @@ bool text_append_bounded(const char* source, char* destination, size_t capacity)
     }
     return text_copy_bounded(source, destination + used, capacity - used);
 }
+
+bool text_append_each(const char* const* pieces, char* destination, size_t capacity) {
+    for (; *pieces != nullptr; ++pieces) {
+        if (!text_append_bounded(*pieces, destination, capacity)) {
+            return false;
+        }
+    }
+    return true;
+}

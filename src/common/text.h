@@ -42,3 +42,6 @@ size_t text_length(const char* text);
 // NUL included, fits in `capacity` bytes, and reports whether it did.
 bool text_copy_bounded(const char* source, char* destination, size_t capacity);
 bool text_append_bounded(const char* source, char* destination, size_t capacity);
+// Appends each string of `pieces`, a list ended by nullptr, as
+// text_append_bounded does; stops with false at the first that does not fit.
+bool text_append_each(const char* const* pieces, char* destination, size_t capacity);

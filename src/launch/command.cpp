@@ -61,10 +61,9 @@ bool launch(const char* path) {
 // second byte; false when it does not fit.
 bool build_interpreter_tail(const char* name, const char* tail) {
     char* text = candidate_path + 1;
-    const size_t room = candidate_path_size - 1;
-    return text_copy_bounded(interpreter_switch, text, room) &&
-           text_append_bounded(name, text, room) && text_append_bounded(space, text, room) &&
-           text_append_bounded(tail, text, room);
+    const char* const pieces[] = {interpreter_switch, name, space, tail, nullptr};
+    *text = character_nul;
+    return text_append_each(pieces, text, candidate_path_size - 1);
 }
 
 }  // namespace

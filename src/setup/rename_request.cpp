@@ -14,14 +14,11 @@ char rename_tail[1 + rename_tail_size];
 
 void request_rename(const char* command_word, const char* old_name, const char* new_name) {
     char* const tail = rename_tail + 1;
-    constexpr char blank[] = " ";
-    constexpr char tail_end[] = {' ', character_carriage_return, character_nul};
+    static constexpr char blank[] = " ";
+    static constexpr char tail_end[] = {' ', character_carriage_return, character_nul};
+    const char* const pieces[] = {old_name, blank, new_name, tail_end, nullptr};
     text_copy(blank, tail);
-    const bool fits = text_append_bounded(old_name, tail, rename_tail_size) &&
-                      text_append_bounded(blank, tail, rename_tail_size) &&
-                      text_append_bounded(new_name, tail, rename_tail_size) &&
-                      text_append_bounded(tail_end, tail, rename_tail_size);
-    if (fits) {
+    if (text_append_each(pieces, tail, rename_tail_size)) {
         run_command(command_word, tail);
     }
 }

@@ -76,4 +76,22 @@ TEST(BoundedText, WritesOnlyWhatFitsWhole) {
     EXPECT_FALSE(text_append_bounded("", joined, 5));
 }
 
+// Each piece in turn while the whole fits; the first that does not stops
+// the join with what came before it in place.
+TEST(BoundedText, AppendsEachPieceWhileItFits) {
+    char buffer[6] = "a";
+    const char* const fitting[] = {"b", "", "cde", nullptr};
+    EXPECT_TRUE(text_append_each(fitting, buffer, 6));
+    EXPECT_STREQ(buffer, "abcde");
+
+    char cut[6] = "a";
+    const char* const too_long[] = {"bc", "def", "g", nullptr};
+    EXPECT_FALSE(text_append_each(too_long, cut, 6));
+    EXPECT_STREQ(cut, "abc");
+
+    const char* const none[] = {nullptr};
+    EXPECT_TRUE(text_append_each(none, cut, 6));
+    EXPECT_STREQ(cut, "abc");
+}
+
 }  // namespace
