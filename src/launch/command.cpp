@@ -18,7 +18,8 @@ constexpr char suffixes[][suffix_length + 1] = {".com", ".exe"};
 constexpr char path_separator[] = ";";
 constexpr char backslash[] = "\\";
 constexpr char interpreter_switch[] = "/C ";
-constexpr char space[] = " ";
+// The blank that ends the switch.
+constexpr const char* space = interpreter_switch + 2;
 constexpr uint8_t lower_case_offset = 'a' - 'A';
 
 // Length byte of the tail of the command being run.
