@@ -8,7 +8,7 @@ void dos_put_char(char character) {
 }
 
 void dos_buffered_input(KeyboardBuffer* buffer) {
-    dos_call(0x0A00, near_offset(buffer));
+    dos_call(0x0A00, near_address(buffer));
 }
 
 DosResult dos_device_information(uint16_t handle) {

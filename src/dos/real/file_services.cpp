@@ -3,11 +3,11 @@
 #include "dos/real/interrupt.h"
 
 DosResult dos_create_file(const char* path, uint16_t attributes) {
-    return dos_call(0x3C00, near_offset(path), attributes);
+    return dos_call(0x3C00, near_address(path), attributes);
 }
 
 DosResult dos_open_file(const char* path, uint8_t access) {
-    return dos_call(static_cast<uint16_t>(0x3D00 | access), near_offset(path));
+    return dos_call(static_cast<uint16_t>(0x3D00 | access), near_address(path));
 }
 
 DosResult dos_close_file(uint16_t handle) {
@@ -42,7 +42,7 @@ DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
 }
 
 DosResult dos_delete_file(const char* path) {
-    return dos_call(0x4100, near_offset(path));
+    return dos_call(0x4100, near_address(path));
 }
 
 DosResult dos_read_near(uint16_t handle, char* buffer, uint16_t count) {

@@ -3,7 +3,7 @@
 
 // Out of line, it saves ESI and EDI itself (see the contract in
 // interrupt.h): its callers keep theirs there across the call.
-[[gnu::noinline]] DosResult dos_call(uint16_t ax, uint16_t dx, uint16_t cx) {
+[[gnu::noinline]] DosResult dos_call(uint16_t ax, uintptr_t dx, uint16_t cx) {
     bool carry;
     uint16_t bx = 0;
     asm volatile(

@@ -45,10 +45,17 @@
 }
 
 // The same for the many functions that take nothing in BX: one shared copy
-// of the call keeps the image small.
-DosResult dos_call(uint16_t ax, uint16_t dx, uint16_t cx = 0);
+// of the call keeps the image small. DX comes as a whole register, so that a
+// near address (near_address) reaches it without being narrowed first.
+DosResult dos_call(uint16_t ax, uintptr_t dx, uint16_t cx = 0);
 
 // A near address of the program's data as DOS takes it in DX (DS:DX).
 [[gnu::always_inline]] inline uint16_t near_offset(const void* object) {
     return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(object));
+}
+
+// The same address for dos_call's DX: the image is one 64 KiB segment, so
+// its upper 16 bits are 0 and need no narrowing.
+[[gnu::always_inline]] inline uintptr_t near_address(const void* object) {
+    return reinterpret_cast<uintptr_t>(object);
 }

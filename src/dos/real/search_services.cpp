@@ -3,7 +3,7 @@
 #include "dos/real/interrupt.h"
 
 void dos_set_transfer_address(FindRecord* record) {
-    dos_call(0x1A00, near_offset(record));
+    dos_call(0x1A00, near_address(record));
 }
 
 // 2Fh returns the address in ES:BX; the program only ever selects records
@@ -24,7 +24,7 @@ FindRecord* dos_get_transfer_address() {
 }
 
 DosResult dos_find_first(const char* pattern, uint16_t attributes) {
-    return dos_call(0x4E00, near_offset(pattern), attributes);
+    return dos_call(0x4E00, near_address(pattern), attributes);
 }
 
 DosResult dos_find_next() {
