@@ -5,7 +5,7 @@ set(dos_output_dir ${CMAKE_BINARY_DIR}/dos)
 set(dos_linker_script ${CMAKE_SOURCE_DIR}/src/dos/real/com.ld)
 # The most bytes a .COM may have: com.ld refuses a bigger image, and each
 # link prints its size against it (build/dos/<NAME>.size, for `make bench`).
-set(dos_size_target 7168)
+set(dos_size_target 6978)
 # The stack's size, named once in src/dos/layouts.h, reaches com.ld as the
 # symbol __stack_bytes.
 set(dos_layouts ${CMAKE_SOURCE_DIR}/src/dos/layouts.h)
