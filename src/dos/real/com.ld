@@ -14,7 +14,9 @@ SECTIONS
         KEEP(*(.text.com_start))
         *(.text .text.*)
     }
-    .rodata : { *(.rodata .rodata.*) }
+    /* Read-only data and the BSS sorted by alignment, largest first, so
+       that no padding lies between their objects. */
+    .rodata : { *(SORT_BY_ALIGNMENT(.rodata) SORT_BY_ALIGNMENT(.rodata.*)) }
     .data : { *(.data .data.*) }
     __image_end = .;
 
@@ -29,7 +31,7 @@ SECTIONS
 
     .bss (NOLOAD) : {
         __bss_start = .;
-        *(.bss .bss.* COMMON)
+        *(SORT_BY_ALIGNMENT(.bss) SORT_BY_ALIGNMENT(.bss.*) COMMON)
         __bss_end = .;
     }
 
