@@ -110,14 +110,20 @@ CertmenuProcess::~CertmenuProcess() {
 }
 
 void CertmenuProcess::type(const std::string& keys) {
+    // A run that has already ended (refused before the menu, say) has closed
+    // its input: the write then fails with EPIPE instead of ending the test.
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
     size_t done = 0;
     while (input_ >= 0 && done < keys.size()) {
         const ssize_t put = write(input_, keys.data() + done, keys.size() - done);
         if (put <= 0) {
-            return;
+            break;
         }
         done += static_cast<size_t>(put);
     }
+    sigaction(SIGPIPE, &previous, nullptr);
 }
 
 void CertmenuProcess::end_input() {
