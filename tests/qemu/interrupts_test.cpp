@@ -233,3 +233,56 @@ TEST(QEMU_SUITE(Interrupts), VectorsAreAsFoundAfterARun) {
     ASSERT_EQ(result.outputs.at("BEFORE.BIN").size(), 8u);
     EXPECT_EQ(result.outputs.at("AFTER.BIN"), result.outputs.at("BEFORE.BIN"));
 }
+
+// A program the flow starts that puts in no handler of its own (a
+// RENAME.COM in the master directory) meets DOS's own handling: a Ctrl-C
+// at its output, or Abort at a write-protected disk, ends it there, before
+// it creates C:MARK. Entry 1 then says that the condition file could not be
+// activated.
+TEST(QEMU_SUITE(Interrupts), ChildWithoutHandlersMeetsDosOwnHandling) {
+    REQUIRE_THIS_DOS();
+    // mov dl, 'x'; mov ah, 2; int 21h; mov ah, 3Ch; xor cx, cx;
+    // mov dx, 11Bh ("X"); int 21h; mov ah, 3Ch; mov dx, 11Dh ("C:MARK");
+    // int 21h; mov ax, 4C00h; int 21h
+    const std::string child = {'\xB2', 'x',    '\xB4', '\x02', '\xCD', '\x21', '\xB4', '\x3C',
+                               '\x31', '\xC9', '\xBA', '\x1B', '\x01', '\xCD', '\x21', '\xB4',
+                               '\x3C', '\xBA', '\x1D', '\x01', '\xCD', '\x21', '\xB8', '\x00',
+                               '\x4C', '\xCD', '\x21', 'X',    '\0',   'C',    ':',    'M',
+                               'A',    'R',    'K',    '\0'};
+    const auto expect_child_ended = [](const QemuRun& run) {
+        const DosCaseResult& result = run.cases[0];
+        EXPECT_TRUE(result.completed && !result.timed_out) << run.log << numbered_rows(result);
+        EXPECT_EQ(result.files.count("MARK"), 0u);
+        EXPECT_EQ(row_text(result, 9, 9).rfind(expected_not_activated, 0), 0u)
+            << numbered_rows(result);
+    };
+    {
+        SCOPED_TRACE("Ctrl-C at the child's output");
+        TemporaryFolder folder("qemu-child-break");
+        write_master(folder.path(), "KEPCERT.BAK");
+        write_file(fs::path(folder.path()) / "RENAME.COM", child);
+        DosCase test_case;
+        test_case.folder = folder.path();
+        test_case.keys = "1\r";
+        test_case.commands = {"$BIN\\BREAKIN 3 0200 FF00 1 C",
+                              "A:\\COMMAND /C $BIN\\CERTMENU < $KEYS"};
+        expect_child_ended(run_this_dos({test_case}));
+    }
+    {
+        SCOPED_TRACE("Abort at the child's create on a write-protected disk");
+        TemporaryFolder master("qemu-child-protected");
+        write_master(master.path(), "KEPCERT.BAK");
+        fs::remove(fs::path(master.path()) / "EXHIBIT.TPL");
+        write_file(fs::path(master.path()) / "RENAME.COM", child);
+        DosCase test_case;
+        test_case.keys = "1\r";
+        test_case.commands = {"B:", "A:\\COMMAND /C C:\\BIN\\CERTMENU < $KEYS", "C:"};
+        QemuOptions options;
+        options.case_timeout_seconds = 20;
+        options.floppy_folder = master.path();
+        options.floppy_write_protected = true;
+        options.prompt_text = "etry";
+        options.prompt_answers = {"a"};
+        expect_child_ended(run_this_dos({test_case}, options));
+    }
+}

@@ -5,28 +5,49 @@
 // when the program ends, as it does the INT 23h one (0Eh).
 #include "dos/real/interrupt.h"
 
+// Both handlers act only while this program is the current process (51h,
+// which DOS answers without its stack, so also inside INT 24h). While a
+// program the flow started runs, DOS's own handlers (the PSP copies) get
+// the Ctrl-C or the critical error, as they would had nothing been put in:
+// a child that puts in no handler of its own sees DOS's handling.
+//
 // break_handler: a Ctrl-C or Ctrl-Break is passed over: IRET, and DOS goes
-// on with the call it interrupted, also while a program the flow started
-// runs, unless that program puts in a handler of its own (COMMAND.COM,
-// which runs RENAME, does).
+// on with the call it interrupted.
 //
 // critical_error_handler: DOS's own handler asks; its answer in AL stays
 // when it is 1 (Retry), any other becomes 3 (Fail: DOS 3.1 and later fail
-// the call). A child that puts in no handler of its own meets the same
-// (COMMAND.COM puts in its own).
+// the call).
 //
 // guard_flow: 2523h and 2524h with DS:DX at each handler (DS = CS).
 asm(R"(
     .section .text.break_services, "ax"
+# ZF set when the current process is this program; every register kept.
+current_is_this:
+    pushw %ax
+    pushw %bx
+    movb $0x51, %ah
+    int $0x21
+    movw %cs, %ax
+    cmpw %bx, %ax
+    popw %bx
+    popw %ax
+    ret
+
 critical_error_handler:
     pushf
     lcall *%cs:0x12
+    call current_is_this
+    jne 1f
     cmpb $1, %al
     je 1f
     movb $3, %al
 1:
-break_handler:
     iret
+
+break_handler:
+    call current_is_this
+    je 1b
+    ljmp *%cs:0x0E
 
     .globl _Z10guard_flowv
 _Z10guard_flowv:

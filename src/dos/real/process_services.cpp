@@ -4,37 +4,40 @@
 // layout (com.ld) places them.
 #include "dos/real/interrupt.h"
 
-// Where the stack stood before load and execute. DOS versions before 3
-// return from it with every register but CS:IP destroyed, DS included, so
-// these are reached through CS (which equals the program's DS).
-[[gnu::used]] static uint16_t launch_saved_ss asm("launch_saved_ss");
-[[gnu::used]] static uint32_t launch_saved_esp asm("launch_saved_esp");
+// Where the stack stood before load and execute (ESP, then SS, as LSS reads
+// them). DOS versions before 3 return from it with every register but CS:IP
+// destroyed, DS included, so it is reached through CS (which equals the
+// program's DS, and ES).
+[[gnu::used]] static uint16_t launch_saved_stack[3] asm("launch_saved_stack");
 
 DosResult launch_program(const char* path, LaunchBlock* block) {
-    bool carry;
-    uint16_t ax = 0x4B00;
+    uint32_t result;
     uint16_t dx = near_offset(path);
-    uint16_t bx = near_offset(block);
+    // The result as a DosResult is laid out: failed (the carry) in AL, AX
+    // in the top half.
     asm volatile(
         "pushl %%ebp\n\t"
         "pushw %%ds\n\t"
-        "pushw %%es\n\t"
-        "pushw %%ds\n\t"
         "popw %%es\n\t"
-        "movw %%ss, %%cs:launch_saved_ss\n\t"
-        "movl %%esp, %%cs:launch_saved_esp\n\t"
+        "movw %[block], %%bx\n\t"
+        "movw $0x4B00, %%ax\n\t"
+        "movl %%esp, %%cs:launch_saved_stack\n\t"
+        "movw %%ss, %%cs:launch_saved_stack+4\n\t"
         "int $0x21\n\t"
-        // Moving into SS holds off interrupts until after the next
-        // instruction, so SS:ESP is never seen half restored.
-        "movw %%cs:launch_saved_ss, %%ss\n\t"
-        "movl %%cs:launch_saved_esp, %%esp\n\t"
-        "popw %%es\n\t"
+        "lss %%cs:launch_saved_stack, %%esp\n\t"
+        "pushw %%cs\n\t"
         "popw %%ds\n\t"
-        "popl %%ebp"
-        : "=@ccc"(carry), "+a"(ax), "+b"(bx), "+d"(dx)
-        :
-        : "ecx", "esi", "edi", "memory");
-    return {carry, ax};
+        "pushw %%cs\n\t"
+        "popw %%es\n\t"
+        "popl %%ebp\n\t"
+        "pushw %%ax\n\t"
+        "setc %%al\n\t"
+        "pushw %%ax\n\t"
+        "popl %%eax"
+        : "=a"(result), "+d"(dx)
+        : [block] "ri"(near_offset(block))
+        : "cc", "ebx", "ecx", "esi", "edi", "memory");
+    return __builtin_bit_cast(DosResult, result);
 }
 
 uint16_t dos_child_return_code() {
