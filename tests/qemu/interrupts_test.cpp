@@ -286,3 +286,30 @@ TEST(QEMU_SUITE(Interrupts), ChildWithoutHandlersMeetsDosOwnHandling) {
         expect_child_ended(run_this_dos({test_case}, options));
     }
 }
+
+// A Ctrl-C at the prompt, with CERTMENU run by the batch itself: DOS ends
+// the run and its return code is DOS's own (FreeDOS gives 3, MS-DOS 4.00
+// gives 0), not one the program chose. The batch's question whether to end
+// it is answered No.
+TEST(QEMU_SUITE(Interrupts), CtrlCAtThePromptLeavesDosOwnReturnCode) {
+    REQUIRE_THIS_DOS();
+    TemporaryFolder folder("qemu-prompt-code");
+    write_master(folder.path(), "KEPCERT.DAT");
+    DosCase test_case;
+    test_case.folder = folder.path();
+    test_case.keys = "2\r";
+    test_case.commands = {"$BIN\\BREAKIN 1 0A00 FF00 1 C", "$BIN\\CERTMENU < $KEYS"};
+    QemuOptions options;
+    options.case_timeout_seconds = 20;
+    // "Terminate batch job (Y/N)?", "Terminate batch file ... (Yes/No/All) ?"
+    options.prompt_text = "Terminate batch";
+    options.prompt_answers = {"n"};
+    const QemuRun run = run_this_dos({test_case}, options);
+    const DosCaseResult& result = run.cases[0];
+    ASSERT_TRUE(result.completed && !result.timed_out) << run.log << numbered_rows(result);
+    EXPECT_EQ(result.return_code, &this_dos == &qemu_msdos ? 0 : 3) << numbered_rows(result);
+    EXPECT_EQ(contents(result.files), contents({{"KEPCERT.DAT", condition},
+                                                {"EXHIBIT.1", exhibit_1},
+                                                {"EXHIBIT.2", exhibit_2},
+                                                {"EXHIBIT.TPL", old_template}}));
+}
