@@ -1,15 +1,14 @@
 // CERTMENU.COM when the user or DOS interrupts it, on a DOS under qemu: a Ctrl-C or
 // Ctrl-Break at a chosen DOS call (BREAKIN.COM puts the key in the keyboard
 // buffer just before it, with BREAK ON so that DOS looks for it). Without
-// the program's handlers FreeDOS ends the run at the rename's launch (the
-// template gone, the condition file still parked, no message); at the
-// copy's reads and writes and its set-date call it did not look for the
-// key in these runs, so those rows guard the copy for a DOS that does.
-// Once an entry is chosen the flow runs to its end; at the prompt Ctrl-C
-// still ends the run as DOS ends it. Each run goes through a second
-// COMMAND.COM (so BREAKIN counts from the second program start): when DOS
-// ends a program at a Ctrl-C, the batch's own would stop to ask whether to
-// end the batch.
+// the program's handlers both DOSes end the run there: in the copy (a
+// 65,520-byte or empty EXHIBIT.TPL left), at its set-date call (today's
+// date), at the rename's launch (the template gone, the condition file
+// still parked, no message). Once an entry is chosen the flow runs to its
+// end; at the prompt Ctrl-C still ends the run as DOS ends it. Each run
+// goes through a second COMMAND.COM (so BREAKIN counts from the second
+// program start): when DOS ends a program at a Ctrl-C, the batch's own
+// would stop to ask whether to end the batch.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,12 +96,14 @@ std::vector<BreakRow> break_rows() {
                              {"EXHIBIT.2", exhibit_2},
                              {"EXHIBIT.TPL", old_template}};
     return {
-        // In the copy: before its second write and its second read.
-        {"ctrl_c_before_the_second_write", "4000 FF00 2 C", "2\r", "KEPCERT.DAT",
+        // In the copy: before its second write and its second read. The
+        // condition file starts parked: parking starts RENAME, whose end
+        // (4Ch) would end BREAKIN's counting before the copy.
+        {"ctrl_c_before_the_second_write", "4000 FF00 2 C", "2\r", "KEPCERT.BAK",
          expected_ready_lines[1][0], entry_2_done, &exhibit_1_stamp},
-        {"ctrl_break_before_the_second_read", "3F00 FF00 2 B", "3\r", "KEPCERT.DAT",
+        {"ctrl_break_before_the_second_read", "3F00 FF00 2 B", "3\r", "KEPCERT.BAK",
          expected_ready_lines[2][0], entry_3_done, &exhibit_2_stamp},
-        {"ctrl_c_at_the_set_date", "5701 FFFF 1 C", "2\r", "KEPCERT.DAT",
+        {"ctrl_c_at_the_set_date", "5701 FFFF 1 C", "2\r", "KEPCERT.BAK",
          expected_ready_lines[1][0], entry_2_done, &exhibit_1_stamp},
         // Entry 1 between the removal of the template and the rename.
         {"ctrl_c_before_the_rename", "4B00 FFFF 1 C", "1\r", "KEPCERT.BAK",
