@@ -209,6 +209,29 @@ TEST(QEMU_SUITE(Interrupts), CriticalErrorAnswersOnAWriteProtectedDisk) {
     }
 }
 
+// Retry once the disk can be written (its write protection lifted while
+// the question shows): entry 2's copy goes on and the entry is ready.
+TEST(QEMU_SUITE(Interrupts), RetryAfterTheDiskIsFixedGoesOn) {
+    REQUIRE_THIS_DOS();
+    TemporaryFolder master("qemu-retry");
+    write_master(master.path(), "KEPCERT.BAK");
+    DosCase test_case;
+    test_case.keys = "2\r";
+    test_case.commands = {"B:", "A:\\COMMAND /C C:\\BIN\\CERTMENU < $KEYS", "C:"};
+    QemuOptions options;
+    options.case_timeout_seconds = 20;
+    options.floppy_folder = master.path();
+    options.floppy_write_protected = true;
+    options.floppy_writable_at_answer = true;
+    options.prompt_text = "etry";
+    options.prompt_answers = {"r"};
+    const QemuRun run = run_this_dos({test_case}, options);
+    const DosCaseResult& result = run.cases[0];
+    EXPECT_TRUE(result.completed && !result.timed_out) << run.log << numbered_rows(result);
+    EXPECT_EQ(row_text(result, 9, 4).rfind(expected_ready_lines[1][0], 0), 0u)
+        << numbered_rows(result);
+}
+
 // The INT 23h and INT 24h vectors after a run are those before it: the
 // handlers that a flow puts in are gone once the program has ended.
 TEST(QEMU_SUITE(Interrupts), VectorsAreAsFoundAfterARun) {

@@ -469,7 +469,8 @@ void read_screen_from_monitor(const fs::path& socket_path, DosCaseResult* result
 
 // When case `number` has an answer key and the screen shows the options'
 // prompt text, types the key through the monitor; true when it did.
-bool answer_prompt(const QemuOptions& options, size_t number, const fs::path& socket_path) {
+bool answer_prompt(const QemuOptions& options, size_t number, const fs::path& socket_path,
+                   const fs::path& second_floppy) {
     if (options.prompt_text.empty() || number == 0 || number > options.prompt_answers.size() ||
         options.prompt_answers[number - 1].empty()) {
         return false;
@@ -478,6 +479,10 @@ bool answer_prompt(const QemuOptions& options, size_t number, const fs::path& so
     read_screen_from_monitor(socket_path, &shown);
     for (const std::string& row : shown.screen) {
         if (row.find(options.prompt_text) != std::string::npos) {
+            if (options.floppy_writable_at_answer) {
+                Monitor(socket_path)
+                    .ask("change floppy1 " + second_floppy.string() + " raw read-write");
+            }
             Monitor(socket_path).ask("sendkey " + options.prompt_answers[number - 1]);
             return true;
         }
@@ -660,7 +665,8 @@ StartOutcome run_start(const QemuDos& dos, const std::vector<DosCase>& cases,
         if (Clock::now() > deadline) {
             break;
         }
-        if (Clock::now() >= next_look && answer_prompt(options, progress.last_case, monitor)) {
+        if (Clock::now() >= next_look &&
+            answer_prompt(options, progress.last_case, monitor, second_floppy)) {
             next_look = Clock::now() + std::chrono::seconds(1);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

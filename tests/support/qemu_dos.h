@@ -120,6 +120,9 @@ struct QemuOptions {
     // its first write there). Every qemu start gets the same B:.
     std::string floppy_folder = "";
     bool floppy_write_protected = false;
+    // Lift B:'s write protection (qemu's monitor puts the same diskette back,
+    // writable) just before an answer is typed, so that a Retry succeeds.
+    bool floppy_writable_at_answer = false;
     // A key typed through qemu's monitor (a sendkey name: "i", "f") each time
     // the screen shows `prompt_text` during a case, one for each case by its
     // place in the whole batch ("" for none): answers to DOS's questions.
