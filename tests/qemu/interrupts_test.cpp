@@ -51,6 +51,23 @@ void write_master(const fs::path& folder, const std::string& condition_name) {
 
 using Files = std::map<std::string, std::string>;
 
+// Batch lines that run CERTMENU with the master disk B: as the current drive.
+const std::vector<std::string> run_on_master_disk = {
+    "B:", "A:\\COMMAND /C C:\\BIN\\CERTMENU < $KEYS", "C:"};
+
+// Options for a run whose master directory is on a write-protected B:, each
+// case's answer typed when DOS's question shows (its Retry, as either DOS
+// spells it: "(R)etry", "Retry").
+QemuOptions protected_master(const fs::path& master, const std::vector<std::string>& answers) {
+    QemuOptions options;
+    options.case_timeout_seconds = 20;
+    options.floppy_folder = master;
+    options.floppy_write_protected = true;
+    options.prompt_text = "etry";
+    options.prompt_answers = answers;
+    return options;
+}
+
 // The files by what they hold (which of the start's contents, else their
 // size), for a short failure message.
 std::map<std::string, std::string> contents(const Files& files) {
@@ -176,7 +193,7 @@ TEST(QEMU_SUITE(Interrupts), CriticalErrorAnswersOnAWriteProtectedDisk) {
         {"a", "1\r", expected_not_removed},
     };
     std::vector<DosCase> cases;
-    QemuOptions options;
+    std::vector<std::string> answers;
     std::vector<size_t> chosen;
     for (size_t i = 0; i < std::size(rows); ++i) {
         // MS-DOS 4.00 offers no Ignore for a write-protected disk.
@@ -189,16 +206,12 @@ TEST(QEMU_SUITE(Interrupts), CriticalErrorAnswersOnAWriteProtectedDisk) {
         const auto& row = rows[i];
         DosCase test_case;
         test_case.keys = row.keys;
-        test_case.commands = {"B:", "A:\\COMMAND /C C:\\BIN\\CERTMENU < $KEYS", "C:"};
+        test_case.commands = run_on_master_disk;
         cases.push_back(test_case);
-        options.prompt_answers.push_back(row.key);
+        answers.push_back(row.key);
     }
-    options.case_timeout_seconds = 20;
+    QemuOptions options = protected_master(master.path(), answers);
     options.parallel_starts = 3;
-    options.floppy_folder = master.path();
-    options.floppy_write_protected = true;
-    // The question's Retry, as either DOS spells it ("(R)etry", "Retry").
-    options.prompt_text = "etry";
     const QemuRun run = run_this_dos(cases, options);
     for (size_t c = 0; c < cases.size(); ++c) {
         const auto& row = rows[chosen[c]];
@@ -217,14 +230,9 @@ TEST(QEMU_SUITE(Interrupts), RetryAfterTheDiskIsFixedGoesOn) {
     write_master(master.path(), "KEPCERT.BAK");
     DosCase test_case;
     test_case.keys = "2\r";
-    test_case.commands = {"B:", "A:\\COMMAND /C C:\\BIN\\CERTMENU < $KEYS", "C:"};
-    QemuOptions options;
-    options.case_timeout_seconds = 20;
-    options.floppy_folder = master.path();
-    options.floppy_write_protected = true;
+    test_case.commands = run_on_master_disk;
+    QemuOptions options = protected_master(master.path(), {"r"});
     options.floppy_writable_at_answer = true;
-    options.prompt_text = "etry";
-    options.prompt_answers = {"r"};
     const QemuRun run = run_this_dos({test_case}, options);
     const DosCaseResult& result = run.cases[0];
     EXPECT_TRUE(result.completed && !result.timed_out) << run.log << numbered_rows(result);
@@ -300,14 +308,8 @@ TEST(QEMU_SUITE(Interrupts), ChildWithoutHandlersMeetsDosOwnHandling) {
         write_file(fs::path(master.path()) / "RENAME.COM", child);
         DosCase test_case;
         test_case.keys = "1\r";
-        test_case.commands = {"B:", "A:\\COMMAND /C C:\\BIN\\CERTMENU < $KEYS", "C:"};
-        QemuOptions options;
-        options.case_timeout_seconds = 20;
-        options.floppy_folder = master.path();
-        options.floppy_write_protected = true;
-        options.prompt_text = "etry";
-        options.prompt_answers = {"a"};
-        expect_child_ended(run_this_dos({test_case}, options));
+        test_case.commands = run_on_master_disk;
+        expect_child_ended(run_this_dos({test_case}, protected_master(master.path(), {"a"})));
     }
 }
 
