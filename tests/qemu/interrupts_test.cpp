@@ -222,6 +222,36 @@ TEST(QEMU_SUITE(Interrupts), CriticalErrorAnswersOnAWriteProtectedDisk) {
     }
 }
 
+// Answers to the question at a read error inside the template (its sector
+// 200, in the copy's second read; qemu's blkdebug fails every read of it on
+// C:): Abort, Ignore and Fail each end entry 2 with the copy's own message
+// and leave no EXHIBIT.TPL, neither part of the template nor a copy with a
+// sector of zeros in it.
+TEST(QEMU_SUITE(Interrupts), CriticalErrorAnswersAtAReadError) {
+    REQUIRE_THIS_DOS();
+    for (const char* answer : {"a", "i", "f"}) {
+        SCOPED_TRACE(std::string("answer ") + answer);
+        TemporaryFolder folder("qemu-read-error");
+        write_master(folder.path(), "KEPCERT.BAK");
+        DosCase test_case;
+        test_case.folder = folder.path();
+        test_case.keys = "2\r";
+        test_case.commands = {"A:\\COMMAND /C $BIN\\CERTMENU < $KEYS"};
+        QemuOptions options;
+        options.case_timeout_seconds = 30;
+        options.disk_bad_file = "CASE01/EXHIBIT.1";
+        options.disk_bad_sector = 200;
+        options.prompt_text = "etry";
+        options.prompt_answers = {answer};
+        const QemuRun run = run_this_dos({test_case}, options);
+        const DosCaseResult& result = run.cases[0];
+        EXPECT_TRUE(result.completed && !result.timed_out) << run.log << numbered_rows(result);
+        EXPECT_EQ(row_text(result, 9, 9).rfind(expected_not_copied, 0), 0u)
+            << numbered_rows(result);
+        EXPECT_EQ(result.files.count("EXHIBIT.TPL"), 0u);
+    }
+}
+
 // Retry once the disk can be written (its write protection lifted while
 // the question shows): entry 2's copy goes on and the entry is ready.
 TEST(QEMU_SUITE(Interrupts), RetryAfterTheDiskIsFixedGoesOn) {

@@ -371,6 +371,37 @@ int make_disk(const Start& start, const fs::path& stage, const std::vector<DosCa
     return cylinders;
 }
 
+// C: through qemu's blkdebug, which fails (EIO) every read of the options'
+// bad sector: the file's first cluster as mshowfat lists it (the cases'
+// files are copied onto a new disk, so each is in one run of clusters of
+// one sector) and the data area's start from the boot sector's fields.
+std::string disk_with_bad_sector(const QemuOptions& options, const Start& start) {
+    const fs::path listing = start.root / "clusters.txt";
+    if (run_tool({"mshowfat", "-i", start.mtools_disk, "::/" + options.disk_bad_file}, listing) !=
+        0) {
+        throw std::runtime_error("cannot list the clusters: " + read_file(listing));
+    }
+    const std::string text = read_file(listing);
+    const size_t open = text.find('<');
+    if (open == std::string::npos) {
+        throw std::runtime_error("no clusters listed: " + text);
+    }
+    const std::string disk = read_file(start.disk);
+    const auto field = [&](size_t offset) {
+        return static_cast<unsigned char>(disk[dos_partition_offset + offset]) |
+               static_cast<unsigned char>(disk[dos_partition_offset + offset + 1]) << 8;
+    };
+    const int reserved = field(14),
+              fats = static_cast<unsigned char>(disk[dos_partition_offset + 16]);
+    const int root_sectors = field(17) * 32 / 512, fat_sectors = field(22);
+    const long sector = dos_partition_offset / 512 + reserved + fats * fat_sectors + root_sectors +
+                        std::stol(text.substr(open + 1)) - 2 + options.disk_bad_sector;
+    const fs::path config = start.root / "blkdebug.cfg";
+    write_file(config, "[inject-error]\nevent = \"read_aio\"\nerrno = \"5\"\nsector = \"" +
+                           std::to_string(sector) + "\"\n");
+    return "blkdebug:" + config.string() + ":" + start.disk.string();
+}
+
 // Sends one command to the qemu monitor and returns its answer.
 class Monitor {
   public:
@@ -590,6 +621,8 @@ StartOutcome run_start(const QemuDos& dos, const std::vector<DosCase>& cases,
     StartOutcome outcome;
     outcome.results.resize(cases.size());
     const int cylinders = make_disk(start, stage, cases, numbers);
+    const std::string disk_file =
+        options.disk_bad_file.empty() ? start.disk.string() : disk_with_bad_sector(options, start);
     fs::copy_file(boot_image(dos), floppy);
     if (run_tool(
             {"mcopy", "-i", floppy.string(), "-o", "-Q", (floppy_stage / "AUTOEXEC.BAT").string(),
@@ -637,7 +670,7 @@ StartOutcome run_start(const QemuDos& dos, const std::vector<DosCase>& cases,
                          "file=" + second_floppy.string() + ",if=floppy,index=1,format=raw" +
                              (options.floppy_write_protected ? ",readonly=on" : ""),
                          "-drive",
-                         "file=" + start.disk.string() + ",if=none,id=c,format=raw",
+                         "file=" + disk_file + ",if=none,id=c,format=raw",
                          "-device",
                          "ahci,id=ahci",
                          "-device",

@@ -123,6 +123,11 @@ struct QemuOptions {
     // Lift B:'s write protection (qemu's monitor puts the same diskette back,
     // writable) just before an answer is typed, so that a Retry succeeds.
     bool floppy_writable_at_answer = false;
+    // A file of C: ("CASE01/EXHIBIT.1") whose sector `disk_bad_sector` (from
+    // 0) cannot be read: qemu's blkdebug fails every read of it, and the
+    // disk reports the error to DOS.
+    std::string disk_bad_file = "";
+    int disk_bad_sector = 0;
     // A key typed through qemu's monitor (a sendkey name: "i", "f") each time
     // the screen shows `prompt_text` during a case, one for each case by its
     // place in the whole batch ("" for none): answers to DOS's questions.
