@@ -13,13 +13,13 @@
 DosResult launch_program(const char* path, LaunchBlock* block) {
     uint32_t result;
     uint16_t dx = near_offset(path);
+    uint16_t bx = near_offset(block);
+    // ES:BX is the block: ES is DS here, as everywhere in the compiled code
+    // (its string instructions write through ES).
     // The result as a DosResult is laid out: failed (the carry) in AL, AX
     // in the top half.
     asm volatile(
         "pushl %%ebp\n\t"
-        "pushw %%ds\n\t"
-        "popw %%es\n\t"
-        "movw %[block], %%bx\n\t"
         "movw $0x4B00, %%ax\n\t"
         "movl %%esp, %%cs:launch_saved_stack\n\t"
         "movw %%ss, %%cs:launch_saved_stack+4\n\t"
@@ -34,9 +34,9 @@ DosResult launch_program(const char* path, LaunchBlock* block) {
         "setc %%al\n\t"
         "pushw %%ax\n\t"
         "popl %%eax"
-        : "=a"(result), "+d"(dx)
-        : [block] "ri"(near_offset(block))
-        : "cc", "ebx", "ecx", "esi", "edi", "memory");
+        : "=a"(result), "+d"(dx), "+b"(bx)
+        :
+        : "cc", "ecx", "esi", "edi", "memory");
     return __builtin_bit_cast(DosResult, result);
 }
 
@@ -52,7 +52,7 @@ void dos_terminate(uint8_t return_code) {
 // DOS's own Ctrl-C handler (INT 23h) must not be called by a program; this
 // does what it does: the echo, and an end with return code 0.
 void dos_ctrl_c_exit() {
-    dos_call(0x0900, near_offset("^C\r\n$"));
+    dos_call(0x0900, near_address("^C\r\n$"));
     dos_terminate(0);
 }
 
