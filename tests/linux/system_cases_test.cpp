@@ -646,9 +646,14 @@ TEST_P(SystemCases, LeaveTheFolderAsTheCaseSays) {
         program = elsewhere.path() + "/bin/certmenu";
         EXPECT_TRUE(fs::exists(elsewhere.path() + "/share/man/man1/certmenu.1"))
             << "no manual page installed";
-    } else if (test.run == Run::CopiedAlone) {
+    } else if (test.run == Run::CopiedAlone || settings.user >= 0) {
+        // The ordinary user may be unable to reach the build tree (a clone
+        // under /root): it runs a copy, which needs nothing beside it.
         program = elsewhere.path() + "/certmenu";
         fs::copy_file(CERTMENU_BINARY_DIR "/certmenu", program);
+    }
+    if (settings.user >= 0) {
+        ASSERT_EQ(chmod(elsewhere.path().c_str(), 0755), 0);
     }
     switch (test.run) {
         case Run::SignalDuringCopy:
