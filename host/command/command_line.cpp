@@ -1,16 +1,16 @@
 // The stand-in for the command interpreter that COMSPEC names on the host
 // (command_line.h): "/C" and a command line. It knows RENAME and REN; any
 // other command is a bad command, as for a DOS prompt without that program.
-#include "command_line.h"
+#include "host/command/command_line.h"
 
 #include <stdio.h>
 
 #include <string>
 #include <vector>
 
+#include "host/command/rename.h"
 #include "host/dos/child_interface.h"
 #include "host/dos_names/dos_names.h"
-#include "rename.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // REN old new: the old name is resolved without regard to case, the new
 // name is written in upper case in the old one's folder, and an existing
 // file is never replaced. Wildcards are not taken.
-#include "rename.h"
+#include "host/command/rename.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,15 +1,15 @@
 // Conventional memory as a DOS arena: a chain of memory control blocks (MCBs)
 // kept in the arena's own bytes, each a paragraph in front of its block:
 // signature 'M' (or 'Z' for the last), owner (0 when free), size.
-#include "arena.h"
+#include "host/dos/arena.h"
 
 #include <stdlib.h>
 
 #include <memory>
 #include <new>
 
-#include "environment_block.h"
 #include "host/dos/controls.h"
+#include "host/dos/environment_block.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Drive Z:'s built-in COMMAND.COM (built_in_interpreter.h,
 // host_set_built_in_interpreter in controls.h).
-#include "built_in_interpreter.h"
+#include "host/dos/built_in_interpreter.h"
 
-#include "drive_services.h"
+#include "host/dos/drive_services.h"
 
 namespace {
 

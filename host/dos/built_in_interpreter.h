@@ -3,8 +3,8 @@
 // folder holds no COMMAND.COM of its own (an installed or copied certmenu).
 #pragma once
 
-#include "child_process.h"
-#include "dos_paths.h"
+#include "host/dos/child_process.h"
+#include "host/dos/dos_paths.h"
 
 // The program load and execute starts for `target` when it names drive
 // Z:'s COMMAND.COM and no such file is there; false otherwise.

@@ -6,7 +6,7 @@
 // a shell does for the command it waits for, in the same process group).
 // A built-in program runs in the forked child itself, which first undoes
 // what exec would have undone.
-#include "child_process.h"
+#include "host/dos/child_process.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -20,10 +20,10 @@
 #include <unistd.h>
 
 #include "dos/layouts.h"
-#include "drive_services.h"
-#include "front_end.h"
 #include "host/dos/child_interface.h"
-#include "screen_model.h"
+#include "host/dos/drive_services.h"
+#include "host/dos/front_end.h"
+#include "host/dos/screen_model.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "front_end.h"
 #include "host/dos/controls.h"
-#include "reset_parts.h"
-#include "screen_model.h"
-#include "standard_input.h"
+#include "host/dos/front_end.h"
+#include "host/dos/reset_parts.h"
+#include "host/dos/screen_model.h"
+#include "host/dos/standard_input.h"
 
 namespace {
 

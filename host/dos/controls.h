@@ -10,7 +10,7 @@
 
 // --- Start-up ---
 
-// In start_up.cpp:
+// In fresh_run.cpp:
 // Sets up the platform for one run: the memory arena with the program's
 // block and PSP, the DOS environment from the host's (PATH in DOS form,
 // COMSPEC defaulting to Z:\COMMAND.COM), the screen model, the drives and
@@ -31,7 +31,7 @@ void host_check_program_block();
 // before are gone): call both before the program runs.
 void host_set_environment(const std::vector<std::string>& entries);
 
-// In start_up.cpp:
+// In fresh_run.cpp:
 // Back to the state of a fresh run: default drive C:, handles 3 and up
 // closed, 0 to 2 the console, the default transfer address, no searches in
 // progress, no launches recorded, return code of child 0. The launch hook

@@ -1,6 +1,6 @@
 // Resolution of the DOS paths that the host's file and launch services take
 // (host_target), over the drives of drive_services.cpp.
-#include "dos_paths.h"
+#include "host/dos/dos_paths.h"
 
 #include <dirent.h>
 #include <string.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dos/layouts.h"
-#include "drive_services.h"
+#include "host/dos/drive_services.h"
 
 namespace {
 

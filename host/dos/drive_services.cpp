@@ -1,6 +1,6 @@
 // drive_services of src/dos/dos.h: select disk (0Eh) over the host's drives,
 // which this file keeps (the default drive and drive Z:'s folder).
-#include "drive_services.h"
+#include "host/dos/drive_services.h"
 
 #include <limits.h>
 #include <stdlib.h>
@@ -8,7 +8,7 @@
 
 #include "dos/dos.h"
 #include "host/dos/controls.h"
-#include "reset_parts.h"
+#include "host/dos/reset_parts.h"
 
 namespace {
 

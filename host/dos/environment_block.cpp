@@ -1,6 +1,6 @@
 // The program's DOS environment block: made from the host's environment or
 // set by a test (host_set_environment), laid into the arena.
-#include "environment_block.h"
+#include "host/dos/environment_block.h"
 
 #include <unistd.h>
 

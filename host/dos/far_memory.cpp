@@ -3,7 +3,7 @@
 // the arena, so each object handed to near_to_far gets a slot, and its far
 // address names the slot: the program's segment and an offset past
 // everything the arena block holds there.
-#include "far_memory.h"
+#include "host/dos/far_memory.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,6 +1,6 @@
 // Planned faults and call counts of the host DOS (host_fail_call and
 // host_fault_due).
-#include "faults.h"
+#include "host/dos/faults.h"
 
 #include <vector>
 

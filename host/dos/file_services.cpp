@@ -13,14 +13,14 @@
 #include <unistd.h>
 
 #include "dos/dos.h"
-#include "dos_paths.h"
-#include "faults.h"
-#include "handle_table.h"
 #include "host/dos/controls.h"
+#include "host/dos/dos_paths.h"
+#include "host/dos/faults.h"
+#include "host/dos/handle_table.h"
+#include "host/dos/screen_model.h"
+#include "host/dos/standard_input.h"
 #include "host/file_safety/replacement_file.h"
 #include "host/file_safety/write_all.h"
-#include "screen_model.h"
-#include "standard_input.h"
 
 namespace {
 

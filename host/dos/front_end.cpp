@@ -1,6 +1,6 @@
 // The front end the host DOS shows its screen on and reads typed keys from
 // (host_set_front_end), called through front_end.h.
-#include "front_end.h"
+#include "host/dos/front_end.h"
 
 #include <unistd.h>
 

@@ -1,13 +1,13 @@
 // The host's table of DOS file handles: 20 per process as DOS has, 0 to 2
 // the console at the start of a run.
-#include "handle_table.h"
+#include "host/dos/handle_table.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/dos/reset_parts.h"
 #include "host/file_safety/private_copy.h"
-#include "reset_parts.h"
 
 namespace {
 

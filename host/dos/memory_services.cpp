@@ -1,9 +1,9 @@
 // memory_services of src/dos/dos.h: allocate, release and resize (48h to
 // 4Ah), each a planned fault or else the arena's answer (arena.cpp).
-#include "arena.h"
 #include "dos/dos.h"
-#include "faults.h"
+#include "host/dos/arena.h"
 #include "host/dos/controls.h"
+#include "host/dos/faults.h"
 
 DosResult dos_allocate_memory(uint16_t paragraphs, uint16_t* largest) {
     uint16_t code;

@@ -6,18 +6,18 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "arena.h"
-#include "built_in_interpreter.h"
-#include "child_process.h"
 #include "dos/dos.h"
-#include "dos_paths.h"
-#include "far_memory.h"
-#include "faults.h"
-#include "front_end.h"
-#include "handle_table.h"
+#include "host/dos/arena.h"
+#include "host/dos/built_in_interpreter.h"
+#include "host/dos/child_process.h"
 #include "host/dos/controls.h"
-#include "reset_parts.h"
-#include "screen_model.h"
+#include "host/dos/dos_paths.h"
+#include "host/dos/far_memory.h"
+#include "host/dos/faults.h"
+#include "host/dos/front_end.h"
+#include "host/dos/handle_table.h"
+#include "host/dos/reset_parts.h"
+#include "host/dos/screen_model.h"
 
 namespace {
 

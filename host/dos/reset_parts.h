@@ -1,5 +1,5 @@
 // The resets of the host DOS's parts, one per file that keeps state, for
-// host_reset_files and host_initialize (start_up.cpp).
+// host_reset_files and host_initialize (fresh_run.cpp).
 #pragma once
 
 void host_reset_drives();    // drive_services.cpp

@@ -1,9 +1,9 @@
 // The 80 x 25 text screen model behind the BIOS video services and DOS
 // character output, and the front end told of each change.
-#include "screen_model.h"
+#include "host/dos/screen_model.h"
 
-#include "front_end.h"
 #include "host/dos/controls.h"
+#include "host/dos/front_end.h"
 
 namespace {
 

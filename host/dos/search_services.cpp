@@ -12,12 +12,12 @@
 #include <deque>
 
 #include "dos/dos.h"
-#include "drive_services.h"
-#include "faults.h"
 #include "host/dos/controls.h"
+#include "host/dos/drive_services.h"
+#include "host/dos/faults.h"
+#include "host/dos/reset_parts.h"
+#include "host/dos/stamp_packing.h"
 #include "host/dos_names/dos_names.h"
-#include "reset_parts.h"
-#include "stamp_packing.h"
 
 namespace {
 

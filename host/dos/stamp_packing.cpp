@@ -1,6 +1,6 @@
 // DOS's packed date and time words from and to the host's times, in local
 // time as DOS keeps them.
-#include "stamp_packing.h"
+#include "host/dos/stamp_packing.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 
 #include "dos/dos.h"
-#include "faults.h"
-#include "handle_table.h"
 #include "host/dos/controls.h"
-#include "stamp_packing.h"
+#include "host/dos/faults.h"
+#include "host/dos/handle_table.h"
+#include "host/dos/stamp_packing.h"
 
 DosResult dos_get_file_stamp(uint16_t handle, FileStamp* stamp) {
     if (const auto failure = host_planned_failure(HostCall::GetStamp)) {

@@ -2,7 +2,7 @@
 // host's screen model.
 #include "dos/dos.h"
 #include "host/dos/controls.h"
-#include "screen_model.h"
+#include "host/dos/screen_model.h"
 
 void bios_teletype(uint8_t character) {
     host_screen_teletype(character);

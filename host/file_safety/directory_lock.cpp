@@ -2,7 +2,7 @@
 // the current directory, held by an open descriptor for the life of the
 // process, so that the kernel lets it go however the process ends (a crashed
 // or killed run never leaves it held).
-#include "directory_lock.h"
+#include "host/file_safety/directory_lock.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <fstream>
 #include <string>
 
-#include "write_all.h"
+#include "host/file_safety/write_all.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The checks of the current directory before the menu (folder_check.h).
-#include "folder_check.h"
+#include "host/file_safety/folder_check.h"
 
 #include <dirent.h>
 #include <limits.h>

@@ -1,14 +1,14 @@
 // A link's own copy (private_copy.h), made as a replacement file
 // (replacement_file.h) so that it takes the link's name whole.
-#include "private_copy.h"
+#include "host/file_safety/private_copy.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "replacement_file.h"
-#include "write_all.h"
+#include "host/file_safety/replacement_file.h"
+#include "host/file_safety/write_all.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The file create makes for a DOS name, written apart and put in place whole
 // at close (replacement_file.h): unnamed (O_TMPFILE) or hidden while it is
 // written, locked while it is open, renamed over the name at the end.
-#include "replacement_file.h"
+#include "host/file_safety/replacement_file.h"
 
 #include <dirent.h>
 #include <errno.h>

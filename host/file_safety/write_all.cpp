@@ -1,5 +1,5 @@
 // Whole writes (write_all.h).
-#include "write_all.h"
+#include "host/file_safety/write_all.h"
 
 #include <errno.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // The PC character set (code page 437) as Unicode, for the terminal display.
-#include "code_page.h"
+#include "host/terminal/code_page.h"
 
 namespace {
 

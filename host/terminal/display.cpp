@@ -1,5 +1,5 @@
 // The screen model in the terminal (display.h).
-#include "display.h"
+#include "host/terminal/display.h"
 
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "code_page.h"
 #include "host/dos/controls.h"
 #include "host/file_safety/write_all.h"
+#include "host/terminal/code_page.h"
 
 namespace {
 

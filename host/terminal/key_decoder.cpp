@@ -1,5 +1,5 @@
 // The terminal's key sequences decoded into PC keys (key_decoder.h).
-#include "key_decoder.h"
+#include "host/terminal/key_decoder.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The keys typed on the terminal (keyboard.h): standard input read byte by
 // byte with a time limit, for the key decoder.
-#include "keyboard.h"
+#include "host/terminal/keyboard.h"
 
 #include <errno.h>
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
-#include "display.h"
-#include "key_decoder.h"
-#include "terminal_mode.h"
+#include "host/terminal/display.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/terminal_mode.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The screen model as plain text (screen_text.h).
-#include "screen_text.h"
+#include "host/terminal/screen_text.h"
 
 #include "host/file_safety/write_all.h"
 

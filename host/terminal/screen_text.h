@@ -5,8 +5,8 @@
 
 #include <stddef.h>
 
-#include "code_page.h"
 #include "host/dos/controls.h"
+#include "host/terminal/code_page.h"
 
 // Room for the longest text: every cell a 3-byte glyph, a line feed a row.
 constexpr size_t screen_text_capacity = screen_rows * (screen_columns * glyph_utf8_longest + 1);

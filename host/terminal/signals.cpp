@@ -1,13 +1,13 @@
 // The terminal front end's signal handlers (signals.h).
-#include "signals.h"
+#include "host/terminal/signals.h"
 
 #include <errno.h>
 #include <signal.h>
 
 #include <initializer_list>
 
-#include "display.h"
-#include "terminal_mode.h"
+#include "host/terminal/display.h"
+#include "host/terminal/terminal_mode.h"
 
 namespace {
 

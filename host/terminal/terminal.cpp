@@ -1,18 +1,18 @@
 // The terminal front end (terminal.h): the display, the keyboard, the
 // terminal's mode around a child, and the end of a run.
-#include "terminal.h"
+#include "host/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "display.h"
 #include "host/dos/controls.h"
-#include "keyboard.h"
-#include "screen_text.h"
-#include "signals.h"
-#include "terminal_mode.h"
+#include "host/terminal/display.h"
+#include "host/terminal/keyboard.h"
+#include "host/terminal/screen_text.h"
+#include "host/terminal/signals.h"
+#include "host/terminal/terminal_mode.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The terminal's raw mode and the mode it had before (terminal_mode.h).
-#include "terminal_mode.h"
+#include "host/terminal/terminal_mode.h"
 
 #include <termios.h>
 #include <unistd.h>

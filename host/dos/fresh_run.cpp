@@ -1,11 +1,11 @@
-// Start-up of a run on the host DOS (host_initialize, and the check of the
-// program's block that the DOS build's start-up code makes), and the reset
-// of its drives and files to a fresh run's (host_reset_files).
+// A fresh run of the host DOS: host_initialize, the check of the program's
+// block that the DOS build's start-up code makes, and the reset of its
+// drives and files to a fresh run's (host_reset_files).
 #include "dos/dos.h"
-#include "drive_services.h"
-#include "environment_block.h"
 #include "host/dos/controls.h"
-#include "reset_parts.h"
+#include "host/dos/drive_services.h"
+#include "host/dos/environment_block.h"
+#include "host/dos/reset_parts.h"
 
 void host_initialize(char** host_environment, const std::string& drive_z_folder) {
     host_set_drive_z(drive_z_folder);
