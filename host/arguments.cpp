@@ -57,10 +57,10 @@ int answer_command_line(int argc, char** argv) {
     if (argc == 2 && strcmp(argv[1], "--version") == 0) {
         return answer(STDOUT_FILENO, version_text, sizeof version_text - 1, answered_status);
     }
-    const std::string message = (argc == 2 ? std::string("certmenu: unknown argument '") +
-                                                 argv[1] + "'\n"
-                                           : std::string("certmenu: too many arguments\n")) +
-                                usage_text;
+    const std::string message =
+        (argc == 2 ? std::string("certmenu: unknown argument '") + argv[1] + "'\n"
+                   : std::string("certmenu: too many arguments\n")) +
+        usage_text;
     write_all(STDERR_FILENO, message.data(), message.size());
     return wrong_argument_status;
 }

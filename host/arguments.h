@@ -4,8 +4,8 @@
 #pragma once
 
 // The exit statuses of the command line's answers.
-constexpr int answered_status = 0;       // --help, --version written
-constexpr int write_failed_status = 1;   // the answer could not be written
+constexpr int answered_status = 0;        // --help, --version written
+constexpr int write_failed_status = 1;    // the answer could not be written
 constexpr int wrong_argument_status = 2;  // anything else: usage on stderr
 
 // -1 when the command line starts the menu (no arguments); otherwise the
