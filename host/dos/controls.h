@@ -168,63 +168,43 @@ void host_layout_arena(const std::string& environment);
 // --- Planned faults, for tests ---
 
 // In faults.cpp (host_call_name is defined here, in the header):
-// The seam's calls that a test can make fail, one kind each.
-enum class HostCall {
-    Create,
-    Open,
-    Close,
-    Read,
-    Write,
-    Delete,
-    Allocate,
-    Release,
-    Resize,
-    GetStamp,
-    SetStamp,
-    FindFirst,
-    FindNext,
-    Launch,  // stays the last: host_call_kinds counts up to it
-};
-constexpr int host_call_kinds = static_cast<int>(HostCall::Launch) + 1;
+// The seam's calls that a test can make fail, one kind each. This list is
+// the only place a kind is written: the enum, its count and the names all
+// come from it, so a kind cannot lack a name.
+#define HOST_CALL_KINDS(KIND) \
+    KIND(Create)              \
+    KIND(Open)                \
+    KIND(Close)               \
+    KIND(Read)                \
+    KIND(ReadNear)            \
+    KIND(Write)               \
+    KIND(Delete)              \
+    KIND(Allocate)            \
+    KIND(Release)             \
+    KIND(Resize)              \
+    KIND(GetStamp)            \
+    KIND(SetStamp)            \
+    KIND(FindFirst)           \
+    KIND(FindNext)            \
+    KIND(Launch)
+
+#define HOST_CALL_ENUMERATOR(name) name,
+enum class HostCall { HOST_CALL_KINDS(HOST_CALL_ENUMERATOR) };
+#undef HOST_CALL_ENUMERATOR
+
+#define HOST_CALL_ONE(name) +1
+constexpr int host_call_kinds = 0 HOST_CALL_KINDS(HOST_CALL_ONE);
+#undef HOST_CALL_ONE
 
 // The kind's name as the enumerator spells it ("GetStamp"); nullptr for a
 // value that is no kind.
 constexpr const char* host_call_name(HostCall call) {
-    switch (call) {
-        case HostCall::Create:
-            return "Create";
-        case HostCall::Open:
-            return "Open";
-        case HostCall::Close:
-            return "Close";
-        case HostCall::Read:
-            return "Read";
-        case HostCall::Write:
-            return "Write";
-        case HostCall::Delete:
-            return "Delete";
-        case HostCall::Allocate:
-            return "Allocate";
-        case HostCall::Release:
-            return "Release";
-        case HostCall::Resize:
-            return "Resize";
-        case HostCall::GetStamp:
-            return "GetStamp";
-        case HostCall::SetStamp:
-            return "SetStamp";
-        case HostCall::FindFirst:
-            return "FindFirst";
-        case HostCall::FindNext:
-            return "FindNext";
-        case HostCall::Launch:
-            return "Launch";
-    }
-    return nullptr;
+#define HOST_CALL_NAME(name) #name,
+    constexpr const char* names[] = {HOST_CALL_KINDS(HOST_CALL_NAME)};
+#undef HOST_CALL_NAME
+    const int kind = static_cast<int>(call);
+    return kind >= 0 && kind < host_call_kinds ? names[kind] : nullptr;
 }
-// A kind added after Launch must move host_call_kinds (the switch above
-// names every kind: the compiler says when one is missing).
-static_assert(host_call_name(static_cast<HostCall>(host_call_kinds)) == nullptr);
 
 // A planned fault: the `occurrence`-th call of `call` (from 1) fails with DOS
 // error `code`. For Write, code 0 instead stores fewer bytes than asked (half

@@ -1,6 +1,6 @@
 // The scenario table of the whole program, shared by its runners: the
 // program in a child process on the host platform, build/certmenu in tmux,
-// CERTMENU.COM in DOSBox and on FreeDOS.
+// CERTMENU.COM in DOSBox and on FreeDOS and MS-DOS under qemu.
 #pragma once
 
 #include <vector>
