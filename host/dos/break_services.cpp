@@ -4,4 +4,6 @@
 // handlers have nothing to do here.
 #include "dos/dos.h"
 
+void pass_over_breaks() {}
+
 void guard_flow() {}

@@ -53,33 +53,17 @@ void run_share(const QemuDos& dos, const std::vector<DosCase>& cases, size_t fir
 }  // namespace
 
 std::string qemu_dos_missing(const QemuDos& dos) {
-    if (!CERTMENU_DOS_BUILD) {
-        return "this build has no DOS programs";
+    const std::string programs = dos_programs_missing();
+    if (!programs.empty()) {
+        return programs;
     }
     if (!fs::exists(qemu_boot_image(dos))) {
         return std::string("no ") + dos.name + " boot floppy at " + qemu_boot_image(dos).string();
     }
-    const fs::path programs = CERTMENU_DOS_DIR;
-    for (const char* program : {"CERTMENU.COM", "SCRDUMP.COM"}) {
-        if (!fs::exists(programs / program)) {
-            return (programs / program).string() + " is missing";
-        }
-    }
     if (qemu_tool().empty()) {
         return "qemu-system-i386 is missing (install qemu-system-x86)";
     }
-    for (const char* tool : {"timeout", "mkfs.fat", "mcopy", "mattrib"}) {
-        if (find_tool(tool).empty()) {
-            return std::string(tool) + " is missing (install mtools and dosfstools)";
-        }
-    }
-    return "";
-}
-
-bool qemu_dos_required(const QemuDos&) {
-    // A build without the DOS programs has nothing to run (it registers no
-    // DOS tests; the benchmark skips its DOS figures).
-    return CERTMENU_DOS_BUILD && ci_is_true();
+    return tools_missing({"timeout", "mkfs.fat", "mcopy", "mattrib"}, "mtools and dosfstools");
 }
 
 QemuRun run_qemu_dos(const QemuDos& dos, const std::vector<DosCase>& cases,

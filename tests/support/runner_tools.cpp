@@ -83,9 +83,26 @@ std::string find_tool(const std::string& name) {
     return "";
 }
 
-bool ci_is_true() {
-    const char* ci = getenv("CI");
-    return ci != nullptr && std::string(ci) == "true";
+std::string dos_programs_missing() {
+    if (!CERTMENU_DOS_BUILD) {
+        return "this build has no DOS programs";
+    }
+    const fs::path programs = CERTMENU_DOS_DIR;
+    for (const char* program : {"CERTMENU.COM", "SCRDUMP.COM"}) {
+        if (!fs::exists(programs / program)) {
+            return (programs / program).string() + " is missing";
+        }
+    }
+    return "";
+}
+
+std::string tools_missing(const std::vector<std::string>& tools, const std::string& packages) {
+    for (const std::string& tool : tools) {
+        if (find_tool(tool).empty()) {
+            return tool + " is missing (install " + packages + ")";
+        }
+    }
+    return "";
 }
 
 fs::path fixture_floppy(const char* variable, const char* fixture) {
