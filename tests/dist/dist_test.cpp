@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/runner_required.h"
 #include "support/runner_tools.h"
 #include "support/temporary_folder.h"
 #include "support/tool_process.h"
@@ -44,22 +45,11 @@ std::string missing_for_dist() {
     return "";
 }
 
-#define REQUIRE_DIST_TOOLS()                             \
-    do {                                                 \
-        const std::string missing = missing_for_dist();  \
-        if (!missing.empty()) {                          \
-            if (ci_is_true()) {                          \
-                FAIL() << missing << " (under CI=true)"; \
-            }                                            \
-            GTEST_SKIP() << missing;                     \
-        }                                                \
-    } while (false)
-
 // The packages DistBuild made; the test is skipped (or fails under CI)
 // when they are not there.
 #define REQUIRE_PACKAGES()                                                               \
     do {                                                                                 \
-        REQUIRE_DIST_TOOLS();                                                            \
+        REQUIRE_RUNNER(missing_for_dist());                                              \
         ASSERT_TRUE(fs::exists(deb) && fs::exists(zip) && fs::exists(source_archive))    \
             << "make dist did not leave its packages in " << dist << " (see DistBuild)"; \
     } while (false)
@@ -99,7 +89,7 @@ std::vector<std::string> deb_files() {
 }
 
 TEST(DistBuild, MakesTheThreePackages) {
-    REQUIRE_DIST_TOOLS();
+    REQUIRE_RUNNER(missing_for_dist());
     const ToolOutput made =
         run_for_output({CERTMENU_SOURCE_DIR "/packaging/dist.sh", CERTMENU_BINARY_DIR});
     ASSERT_EQ(made.status, 0) << made.text;
