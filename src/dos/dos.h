@@ -42,16 +42,13 @@ constexpr uint16_t device_information_null = 0x04;
 
 // 4400h: the device information word of a handle; value = DX.
 DosResult dos_device_information(uint16_t handle);
-// 4406h: input status of a handle; value = AL, 0 when no input is ready
-// (for a file: it is at its end), FFh when it is.
-DosResult dos_input_status(uint16_t handle);
 
 // --- drive_services: the default drive (INT 21h) ---
 
 // 0Eh: select the default drive, 0 = A.
 void dos_select_disk(uint8_t drive);
 
-// --- file_services: files by handle (INT 21h, 3Ch to 41h) ---
+// --- file_services: files by handle (INT 21h, 3Ch to 41h and 4201h) ---
 
 // Access codes of open file.
 constexpr uint8_t access_read = 0;
