@@ -1,15 +1,17 @@
 // The host program: the host DOS over this process, the terminal as its
 // front end, then the program, one run at a time in a directory it can work
-// in (folder_check.h). Started with a child's arguments, it is drive Z:'s
-// built-in COMMAND.COM instead.
+// in (folder_check.h). Its command line (arguments.h) takes --help and
+// --version alone. Drive Z:'s built-in COMMAND.COM is this program too, run
+// in the child that load and execute forks (built_in_interpreter.h), never
+// through main.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "dos/entry.h"
+#include "host/arguments.h"
 #include "host/command/command_line.h"
-#include "host/dos/child_interface.h"
 #include "host/dos/controls.h"
 #include "host/file_safety/directory_lock.h"
 #include "host/file_safety/folder_check.h"
@@ -46,9 +48,9 @@ std::string drive_z_folder(const std::string& executable) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ChildCall call;
-    if (child_call_from_arguments(argc, argv, &call)) {
-        return run_stand_in(argc, argv);
+    const int answered = answer_command_line(argc, argv);
+    if (answered >= 0) {
+        return answered;
     }
     host_ignore_write_signals();
     host_lock_current_directory();

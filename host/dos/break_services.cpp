@@ -7,6 +7,8 @@
 #include "host/dos/drive_services.h"
 #include "host/file_safety/replacement_file.h"
 
+void pass_over_breaks() {}
+
 void guard_flow() {
     const DosDrives drives = host_drives();
     replacement_remove_stale_once(drives.current_drive == dos_drive_z ? drives.z_root

@@ -1,7 +1,7 @@
 // console_services of src/dos/dos.h: character output (02h) onto the screen
 // model, buffered keyboard input (0Ah): the line is read key by key, edited
 // and echoed through the screen model, as DOS does it, and what standard
-// input is (4400h, 4406h).
+// input is (4400h).
 #include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,8 +36,7 @@ std::string given_keys;
 size_t given_position = 0;
 // A CR ended the last line: an LF right after it belongs to the same Enter.
 bool line_feed_follows = false;
-// A byte of standard input that the input status read ahead, or that a
-// read by handle gave back (-1: none).
+// A byte of standard input that a read by handle gave back (-1: none).
 int read_ahead = -1;
 // The byte a read by handle took last (-1: none), for 4201h by -1.
 int last_read = -1;
@@ -206,21 +205,6 @@ DosResult dos_device_information(uint16_t handle) {
     return {false, input_is_file()   ? file_on_drive_c
                    : input_is_null() ? null_information
                                      : console_information};
-}
-
-// A file is at its end when no byte is left to read (read ahead, for a pipe);
-// the console always has input coming.
-DosResult dos_input_status(uint16_t handle) {
-    constexpr uint16_t ready = 0xFF;
-    if (handle != handle_standard_input || !input_is_file() || read_ahead >= 0) {
-        return {false, ready};
-    }
-    int byte;
-    if (!read_standard_input(&byte)) {
-        return {false, 0};
-    }
-    read_ahead = byte;
-    return {false, ready};
 }
 
 void dos_buffered_input(KeyboardBuffer* buffer) {

@@ -176,6 +176,7 @@ void host_layout_arena(const std::string& environment);
     KIND(Open)                \
     KIND(Close)               \
     KIND(Read)                \
+    KIND(ReadNear)            \
     KIND(Write)               \
     KIND(Delete)              \
     KIND(Allocate)            \

@@ -323,6 +323,9 @@ DosResult dos_delete_file(const char* path) {
 }
 
 DosResult dos_read_near(uint16_t handle, char* buffer, uint16_t count) {
+    if (const auto failure = host_planned_failure(HostCall::ReadNear)) {
+        return *failure;
+    }
     const HostHandle* open = host_handle(handle);
     if (open == nullptr) {
         return {true, dos_error::invalid_handle};

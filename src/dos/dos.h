@@ -42,16 +42,13 @@ constexpr uint16_t device_information_null = 0x04;
 
 // 4400h: the device information word of a handle; value = DX.
 DosResult dos_device_information(uint16_t handle);
-// 4406h: input status of a handle; value = AL, 0 when no input is ready
-// (for a file: it is at its end), FFh when it is.
-DosResult dos_input_status(uint16_t handle);
 
 // --- drive_services: the default drive (INT 21h) ---
 
 // 0Eh: select the default drive, 0 = A.
 void dos_select_disk(uint8_t drive);
 
-// --- file_services: files by handle (INT 21h, 3Ch to 41h) ---
+// --- file_services: files by handle (INT 21h, 3Ch to 41h and 4201h) ---
 
 // Access codes of open file.
 constexpr uint8_t access_read = 0;
@@ -130,13 +127,18 @@ uint16_t stack_segment();
 
 // --- break_services: Ctrl-C, Ctrl-Break and critical errors (INT 23h, 24h) ---
 
-// Installs the program's INT 23h and INT 24h handlers for the rest of the
-// run (DOS puts back its own, kept in the PSP, when the program ends). A
-// Ctrl-C or Ctrl-Break is passed over (DOS goes on with the call it
-// interrupted). DOS's critical-error question is asked as before: Retry
-// retries, and any other answer (Abort, Ignore) is given to DOS as Fail, so
-// the call fails and the program goes on. A program the flow starts meets
-// both unless it puts in handlers of its own (COMMAND.COM does).
+// Puts in the program's INT 23h handler for the rest of the run (DOS puts
+// back its own, kept in the PSP, when the program ends) through no DOS
+// call, so that DOS cannot end the run on the way: from then on a Ctrl-C
+// or Ctrl-Break is passed over (DOS goes on with the call it interrupted).
+void pass_over_breaks();
+
+// Installs the program's INT 24h handler for the rest of the run, as
+// pass_over_breaks does its INT 23h one. DOS's critical-error question is
+// asked as before: Retry retries, and any other answer (Abort, Ignore) is
+// given to DOS as Fail, so the call fails and the program goes on. A
+// program the flow starts meets DOS's own handling of both unless it puts
+// in handlers of its own (COMMAND.COM does).
 void guard_flow();
 
 // --- video_services: BIOS video (INT 10h) ---

@@ -27,6 +27,10 @@ constexpr ScreenLine menu_lines[] = {
 
 }  // namespace
 
+bool is_menu_entry(const char* line) {
+    return line[0] >= '0' && line[0] <= '3' && line[1] == character_nul;
+}
+
 void run_menu() {
     show_lines(menu_lines, sizeof menu_lines / sizeof menu_lines[0]);
     for (;;) {
@@ -35,21 +39,22 @@ void run_menu() {
         place_cursor("22", "5");
         put_text("Please enter your selection:");
         read_line(selection);
-        if (text_equal_nocase(selection, "0")) {
-            finish();
-        }
-        if (text_equal_nocase(selection, "1")) {
-            setup_expanded_form();
-        }
-        if (text_equal_nocase(selection, "2")) {
-            setup_alternate_form("exhibit.1",
-                                 "THE CERTIFICATION CONTAINING THE ADDITIONAL FIRREA STATMENTS",
-                                 "AND ENVIRONMENTAL DISCLAIMER STATEMENT IS READY TO PRINT");
-        }
-        if (text_equal_nocase(selection, "3")) {
-            setup_alternate_form("exhibit.2",
-                                 "THE CERTIFICATION CONTAINING ONLY THE ENVIRONMENTAL DISCLAIMER",
-                                 "IS READY TO PRINT.");
+        if (is_menu_entry(selection)) {
+            switch (selection[0]) {
+                case '0':
+                    finish();
+                case '1':
+                    setup_expanded_form();
+                case '2':
+                    setup_alternate_form(
+                        "exhibit.1", "THE CERTIFICATION CONTAINING THE ADDITIONAL FIRREA STATMENTS",
+                        "AND ENVIRONMENTAL DISCLAIMER STATEMENT IS READY TO PRINT");
+                default:
+                    setup_alternate_form(
+                        "exhibit.2",
+                        "THE CERTIFICATION CONTAINING ONLY THE ENVIRONMENTAL DISCLAIMER",
+                        "IS READY TO PRINT.");
+            }
         }
         place_cursor("24", "10");
         put_text(" MUST ENTER   0,  1,  2,  OR  3   ");

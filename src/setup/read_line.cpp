@@ -2,6 +2,7 @@
 #include "setup/read_line.h"
 #include "common/text.h"
 #include "dos/dos.h"
+#include "setup/menu.h"
 
 namespace {
 
@@ -50,10 +51,16 @@ void read_line(char* buffer) {
     keyboard.maximum = keyboard_text_size;
     keyboard.count = 0;
     dos_buffered_input(&keyboard);
-    dos_put_char(character_line_feed);
     // The CR after the typed characters ends the string. A count that could
     // not have come from DOS is taken as an empty line.
     const uint8_t count = keyboard.count < keyboard_text_size ? keyboard.count : 0;
     keyboard.text[count] = character_nul;
     text_copy(keyboard.text, buffer);
+    // The user has seen an entry the menu acts on taken: from the line
+    // feed on, a Ctrl-C or Ctrl-Break no longer ends the run. At the
+    // prompt, and after an entry the menu refuses, it stays DOS's.
+    if (is_menu_entry(buffer)) {
+        pass_over_breaks();
+    }
+    dos_put_char(character_line_feed);
 }

@@ -75,8 +75,8 @@ int main() {
     alone.commands = {"$BIN\\RECORD.COM"};
 
     bool failed = false;
-    if (!dosbox_available()) {
-        printf("dos memory: dosbox not installed, not measured in DOSBox\n");
+    if (const std::string missing = dosbox_missing(); !missing.empty()) {
+        printf("dos memory: not measured in DOSBox: %s\n", missing.c_str());
     } else {
         const DosboxRun run = run_dosbox({under_certmenu, alone});
         if (run.timed_out) {

@@ -4,12 +4,13 @@
 # it (4B00h calls), it counts the calls of the last of them (and of its
 # children) whose AX, masked with `mask`, equals `match`, and just before
 # the `count`-th it puts the key in the BIOS keyboard buffer, where DOS
-# finds it when it looks for Ctrl-C at the start of that very call (it sets
-# BREAK ON, so that DOS looks at every call). The first 4Ch call once it counts ends
-# the counting for good, so a later program is never disturbed. The
-# numbers are hexadecimal (upper case); kind is C (Ctrl-C: 2E03h into the
-# buffer) or B (Ctrl-Break: the BIOS's break interrupt 1Bh, whose DOS
-# handler marks the break).
+# finds it when it looks for Ctrl-C at the start of that very call (for C
+# and B it sets BREAK ON, so that DOS looks at every call; for c and b it
+# leaves BREAK as it is, and DOS looks only at its character calls). The
+# first 4Ch call once it counts ends the counting for good, so a later
+# program is never disturbed. The numbers are hexadecimal (upper case);
+# kind is C or c (Ctrl-C: 2E03h into the buffer) or B or b (Ctrl-Break:
+# the BIOS's break interrupt 1Bh, whose DOS handler marks the break).
     .code16
     .section .text.com_start, "ax"
     .globl com_start
@@ -99,11 +100,17 @@ install:
     lodsb
     cmpb $' ', %al
     je 1b
+    # The kind in upper case; a lower-case one leaves BREAK alone.
+    movb %al, %ah
+    andb $0xDF, %al
     movb %al, kind
+    cmpb %al, %ah
+    jne 5f
     # BREAK ON (3301h), so that DOS looks for Ctrl-C at every call.
     movw $0x3301, %ax
     movb $1, %dl
     int $0x21
+5:
     movw $0x3521, %ax
     int $0x21
     movw %bx, old_21

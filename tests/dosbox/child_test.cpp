@@ -4,11 +4,12 @@
 
 #include "support/dos_tables.h"
 #include "support/dosbox.h"
+#include "support/runner_required.h"
 
 namespace {
 
 TEST(DosboxChild, FindsItsTailTheCursorAndItsParentsBlockAsTheTableSays) {
-    REQUIRE_DOSBOX(false);
+    REQUIRE_RUNNER(dosbox_missing(false));
     const std::vector<ChildCase> rows = child_cases();
     CaseFolders folders;
     const DosboxRun run = run_dosbox(child_dos_cases(rows, &folders));

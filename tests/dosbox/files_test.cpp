@@ -4,13 +4,14 @@
 
 #include "support/dos_tables.h"
 #include "support/dosbox.h"
+#include "support/runner_required.h"
 
 namespace {
 
 // On a FAT image, so that the hidden and the read-only file have real DOS
 // attributes.
 TEST(DosboxFiles, SearchTableAsOnTheHost) {
-    REQUIRE_DOSBOX(true);
+    REQUIRE_RUNNER(dosbox_missing(true));
     TemporaryFolder folder("dosbox-search");
     std::vector<SearchCase> rows;
     DosboxOptions options;
@@ -22,7 +23,7 @@ TEST(DosboxFiles, SearchTableAsOnTheHost) {
 }
 
 TEST(DosboxFiles, MappingTableAsOnTheHost) {
-    REQUIRE_DOSBOX(false);
+    REQUIRE_RUNNER(dosbox_missing(false));
     TemporaryFolder folder("dosbox-mapping");
     const DosboxRun run = run_dosbox({mapping_dos_case(folder.path())});
     ASSERT_FALSE(run.timed_out) << run.log;
@@ -34,7 +35,7 @@ TEST(DosboxFiles, MappingTableAsOnTheHost) {
 // cannot show DOS dates either): the copies' bytes are checked here, their
 // dates and times on FreeDOS.
 TEST(DosboxFiles, CopyTable) {
-    REQUIRE_DOSBOX(false);
+    REQUIRE_RUNNER(dosbox_missing(false));
     const std::vector<CopyCase> rows = copy_cases();
     CaseFolders folders;
     const DosboxRun run = run_dosbox(copy_dos_cases(rows, &folders, dosbox_platform));

@@ -7,6 +7,7 @@
 
 #include "dos/dos.h"
 #include "support/dosbox.h"
+#include "support/runner_required.h"
 #include "support/temporary_folder.h"
 
 namespace fs = std::filesystem;
@@ -18,7 +19,7 @@ void write(const fs::path& path, const std::string& bytes) {
 }
 
 TEST(DosboxHarness, ImageModeGivesAttributesAndBringsFilesBack) {
-    REQUIRE_DOSBOX(true);
+    REQUIRE_RUNNER(dosbox_missing(true));
     TemporaryFolder folder;
     write(fs::path(folder.path()) / "hidden.txt", "h");
     write(fs::path(folder.path()) / "Locked.Txt", "r");
@@ -58,7 +59,7 @@ TEST(DosboxHarness, ImageModeGivesAttributesAndBringsFilesBack) {
 // line): the run is killed at its time limit, and the cases before the hung
 // one keep their results.
 TEST(DosboxHarness, CaseWithoutEnoughKeysIsReportedNotCompleted) {
-    REQUIRE_DOSBOX(false);
+    REQUIRE_RUNNER(dosbox_missing(false));
     DosboxOptions options;
     options.timeout_seconds = 10;
     const DosboxRun run = run_dosbox({{"", "0\r", {}, {}, {}}, {"", "5", {}, {}, {}}}, options);

@@ -6,11 +6,12 @@
 
 #include "support/dos_tables.h"
 #include "support/dosbox.h"
+#include "support/runner_required.h"
 
 namespace {
 
 TEST(LaunchInDosbox, EveryLaunchCase) {
-    REQUIRE_DOSBOX(false);
+    REQUIRE_RUNNER(dosbox_missing(false));
     const std::vector<LaunchCase> rows = launch_cases(dosbox_platform.launch);
     CaseFolders folders;
     const DosboxRun run = run_dosbox(launch_dos_cases(rows, &folders));

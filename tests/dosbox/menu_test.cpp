@@ -7,6 +7,7 @@
 
 #include "support/dosbox.h"
 #include "support/program_run.h"
+#include "support/runner_required.h"
 #include "support/runner_tools.h"
 #include "support/temporary_folder.h"
 #include "support/test_text.h"
@@ -36,7 +37,7 @@ std::map<std::string, std::string> upper_case_names(const fs::path& folder) {
 }
 
 TEST(DosboxMenu, ScreensMatchTheHostPlatformAndEndWithCodeZero) {
-    REQUIRE_DOSBOX(false);
+    REQUIRE_RUNNER(dosbox_missing(false));
     TemporaryFolder master;
     fs::copy(fs::path(CERTMENU_SOURCE_DIR) / "examples/master", master.path());
     const auto original_files = upper_case_names(master.path());

@@ -12,6 +12,7 @@
 #include "dos/dos.h"
 #include "support/dos_tables.h"
 #include "support/dosbox.h"
+#include "support/runner_required.h"
 
 namespace {
 
@@ -67,12 +68,12 @@ std::vector<Scenario> dos_scenarios(bool attributes) {
 }
 
 TEST(DosboxScenarios, TableInAMountedFolder) {
-    REQUIRE_DOSBOX(false);
+    REQUIRE_RUNNER(dosbox_missing(false));
     run_under_dos(dos_scenarios(false), false);
 }
 
 TEST(DosboxScenarios, CasesWithAttributesOnAFatImage) {
-    REQUIRE_DOSBOX(true);
+    REQUIRE_RUNNER(dosbox_missing(true));
     run_under_dos(dos_scenarios(true), true);
 }
 

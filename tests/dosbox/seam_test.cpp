@@ -4,11 +4,12 @@
 
 #include "support/dos_tables.h"
 #include "support/dosbox.h"
+#include "support/runner_required.h"
 
 namespace {
 
 TEST(DosLayer, EveryServiceWorksUnderDos) {
-    REQUIRE_DOSBOX(false);
+    REQUIRE_RUNNER(dosbox_missing(false));
     DosboxOptions options;
     options.timeout_seconds = 30;
     const DosboxRun run = run_dosbox({seam_dos_case(), record_dos_case()}, options);

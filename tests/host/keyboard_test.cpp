@@ -116,10 +116,10 @@ TEST(BufferedInputDeathTest, EndOfInputAndCtrlCEndTheRun) {
     }
 }
 
-// Standard input redirected from a file or a pipe is a file to DOS, with
-// input ready until its end; asking reads nothing away from the next line.
-// The keys of a test are typed on the console, a device.
-TEST(InputStatus, RedirectedStandardInputIsAFileThatEnds) {
+// Standard input redirected from a file or a pipe is a file to DOS, and its
+// line is read from there; the keys of a test are typed on the console, a
+// device.
+TEST(DeviceInformation, RedirectedStandardInputIsAFile) {
     const int saved_input = dup(STDIN_FILENO);
     for (const bool pipe_input : {false, true}) {
         SCOPED_TRACE(pipe_input ? "pipe" : "file");
@@ -146,18 +146,14 @@ TEST(InputStatus, RedirectedStandardInputIsAFileThatEnds) {
         const DosResult information = dos_device_information(handle_standard_input);
         EXPECT_FALSE(information.failed);
         EXPECT_EQ(information.value & device_information_device, 0);
-        EXPECT_EQ(dos_input_status(handle_standard_input).value, 0xFF);
-        EXPECT_EQ(dos_input_status(handle_standard_input).value, 0xFF);
         GuardedBuffer record;
         EXPECT_EQ(read_one(record, 128).text, "1");
-        EXPECT_EQ(dos_input_status(handle_standard_input).value, 0);
     }
     dup2(saved_input, STDIN_FILENO);
     close(saved_input);
 
     host_set_keyboard_input("");
     EXPECT_NE(dos_device_information(handle_standard_input).value & device_information_device, 0);
-    EXPECT_EQ(dos_input_status(handle_standard_input).value, 0xFF);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "model/invariants.h"
 #include "model/model_folder.h"
+#include "model/shared_counts.h"
 #include "model/worker_pool.h"
 #include "support/program_run.h"
 #include "support/temporary_folder.h"
@@ -84,9 +85,13 @@ std::string describe(const PlannedFault& fault) {
 }
 
 // Every call that a clean run of `entry` from each starting state makes,
-// failing in turn; a run of its own for each call, occurrence and code.
-void check_each_call_failing(int entry) {
-    const auto failures = run_checks(state_count, default_workers(), [entry](int index) {
+// failing in turn; a run of its own for each call, occurrence and code. The
+// clean runs, over all starting states, must count at least one call of each
+// kind in `expected_calls`.
+void check_each_call_failing(int entry, const std::vector<HostCall>& expected_calls) {
+    SharedCounts counted(host_call_kinds);
+    ASSERT_TRUE(counted.usable());
+    const auto failures = run_checks(state_count, default_workers(), [entry, &counted](int index) {
         const StartState state = state_from_index(index);
         ProgramRun clean;
         std::string broken = check_run(entry, state, {}, &clean);
@@ -94,6 +99,7 @@ void check_each_call_failing(int entry) {
             return "clean run:\n" + broken;
         }
         for (int kind = 0; kind < host_call_kinds; ++kind) {
+            counted.add(kind, clean.call_counts[kind]);
             const HostCall call = static_cast<HostCall>(kind);
             for (int occurrence = 1; occurrence <= clean.call_counts[kind]; ++occurrence) {
                 for (const uint16_t code : failure_codes(call)) {
@@ -115,14 +121,28 @@ void check_each_call_failing(int entry) {
                       << ":\n"
                       << failure.message;
     }
+    // A kind the clean runs never counted had no fault planned at all: the
+    // counting, not the entry, would then decide that the check passes.
+    for (const HostCall call : expected_calls) {
+        EXPECT_GT(counted[static_cast<int>(call)], 0)
+            << "entry " << entry << ": no clean run counted a " << host_call_name(call)
+            << " call, so none was made to fail";
+    }
 }
 
+// Entry 2 parks the condition file (RENAME through the interpreter) and
+// copies the template over exhibit.tpl: every kind but Delete.
 TEST(FileSafety, EntryTwoWithEachCallFailing) {
-    check_each_call_failing(2);
+    check_each_call_failing(
+        2, {HostCall::Create, HostCall::Open, HostCall::Close, HostCall::Read, HostCall::Write,
+            HostCall::Allocate, HostCall::Release, HostCall::Resize, HostCall::GetStamp,
+            HostCall::SetStamp, HostCall::FindFirst, HostCall::FindNext, HostCall::Launch});
 }
 
+// Entry 1 removes exhibit.tpl and activates the condition file (RENAME).
 TEST(FileSafety, EntryOneWithEachCallFailing) {
-    check_each_call_failing(1);
+    check_each_call_failing(1, {HostCall::Delete, HostCall::Resize, HostCall::FindFirst,
+                                HostCall::FindNext, HostCall::Launch});
 }
 
 }  // namespace

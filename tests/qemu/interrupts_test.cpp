@@ -4,8 +4,11 @@
 // the program's handlers both DOSes end the run there: in the copy (a
 // 65,520-byte or empty EXHIBIT.TPL left), at its set-date call (today's
 // date), at the rename's launch (the template gone, the condition file
-// still parked, no message). Once an entry is chosen the flow runs to its
-// end; at the prompt Ctrl-C still ends the run as DOS ends it. Each run
+// still parked, no message), and, before the handler went in just after
+// the entry, at the line feed after it and at the set-vector call. Once DOS
+// has taken an entry that the menu accepts the flow runs to its end; at the
+// prompt and after a refused entry Ctrl-C still ends the run as DOS ends
+// it. Each run
 // goes through a second COMMAND.COM (so BREAKIN counts from the second
 // program start): when DOS ends a program at a Ctrl-C, the batch's own
 // would stop to ask whether to end the batch.
@@ -92,11 +95,14 @@ struct BreakRow {
     const char* injection;  // BREAKIN's arguments after its execs: match mask count kind
     const char* keys;
     const char* condition_name;  // where the condition file starts
-    // What must be there afterwards: the message's first line at row 10
-    // (column 5 for a ready message) and the directory.
+    // What must be there afterwards: the message's first line (at row 10,
+    // column 5 for a ready message; "^C" somewhere when null) and the
+    // directory.
     const char* message;
     Files files;
     const DosStamp* template_stamp;  // EXHIBIT.TPL's date and time, when it is there
+    int message_row = 9;             // from 0
+    int message_column = 4;
 };
 
 std::vector<BreakRow> break_rows() {
@@ -127,9 +133,30 @@ std::vector<BreakRow> break_rows() {
          expected_ready_lines[0][0], entry_1_done, nullptr},
         {"ctrl_break_before_the_rename", "4B00 FFFF 1 B", "1\r", "KEPCERT.BAK",
          expected_ready_lines[0][0], entry_1_done, nullptr},
-        // At the prompt the run ends as DOS ends it, nothing touched.
+        // Once DOS has taken an entry that the menu accepts: at the line
+        // feed after it (BREAK on or off: DOS looks at a character call
+        // either way) and at the first set-vector call after it.
+        {"ctrl_c_at_the_line_feed_after_the_entry", "0200 FF00 1 C", "2\r", "KEPCERT.BAK",
+         expected_ready_lines[1][0], entry_2_done, &exhibit_1_stamp},
+        {"ctrl_break_at_the_line_feed_after_the_entry", "0200 FF00 1 B", "1\r", "KEPCERT.BAK",
+         expected_ready_lines[0][0], entry_1_done, nullptr},
+        {"ctrl_c_at_the_line_feed_with_break_off", "0200 FF00 1 c", "3\r", "KEPCERT.BAK",
+         expected_ready_lines[2][0], entry_3_done, &exhibit_2_stamp},
+        {"ctrl_c_at_the_first_set_vector_after_the_entry", "2500 FF00 1 C", "3\r", "KEPCERT.BAK",
+         expected_ready_lines[2][0], entry_3_done, &exhibit_2_stamp},
+        {"ctrl_break_at_the_first_set_vector_after_the_entry", "2500 FF00 1 B", "2\r",
+         "KEPCERT.BAK", expected_ready_lines[1][0], entry_2_done, &exhibit_1_stamp},
+        // Entry 0 shows its closing line alone at the top.
+        {"ctrl_c_at_the_line_feed_after_entry_0", "0200 FF00 1 C", "0\r", "KEPCERT.DAT",
+         expected_closing_line, untouched, nullptr, 0, 0},
+        // At the prompt, and after an entry the menu refuses, the run ends
+        // as DOS ends it, nothing touched.
         {"ctrl_c_at_the_prompt", "0A00 FF00 1 C", "2\r", "KEPCERT.DAT", nullptr, untouched,
          nullptr},
+        {"ctrl_c_at_the_line_feed_after_a_refused_entry", "0200 FF00 1 C", "5\r2\r", "KEPCERT.DAT",
+         nullptr, untouched, nullptr},
+        {"ctrl_c_at_the_line_feed_after_a_refused_entry_with_break_off", "0200 FF00 1 c", "5\r2\r",
+         "KEPCERT.DAT", nullptr, untouched, nullptr},
     };
 }
 
@@ -163,7 +190,9 @@ TEST(QEMU_SUITE(Interrupts), CtrlCAndCtrlBreakNeverStopAFlowHalfway) {
         EXPECT_TRUE(result.completed) << run.log << numbered_rows(result);
         EXPECT_EQ(contents(result.files), contents(row.files)) << numbered_rows(result);
         if (row.message != nullptr) {
-            EXPECT_EQ(row_text(result, 9, 4).rfind(row.message, 0), 0u) << numbered_rows(result);
+            EXPECT_EQ(row_text(result, row.message_row, row.message_column).rfind(row.message, 0),
+                      0u)
+                << numbered_rows(result);
         } else {
             EXPECT_NE(numbered_rows(result).find("^C"), std::string::npos) << numbered_rows(result);
         }
@@ -343,29 +372,42 @@ TEST(QEMU_SUITE(Interrupts), ChildWithoutHandlersMeetsDosOwnHandling) {
     }
 }
 
-// A Ctrl-C at the prompt, with CERTMENU run by the batch itself: DOS ends
-// the run and its return code is DOS's own (FreeDOS gives 3, MS-DOS 4.00
-// gives 0), not one the program chose. The batch's question whether to end
-// it is answered No.
+// A Ctrl-C at the prompt, or at the line feed after an entry the menu
+// refuses, with CERTMENU run by the batch itself: DOS ends the run and its
+// return code is DOS's own (FreeDOS gives 3, MS-DOS 4.00 gives 0), not one
+// the program chose. The batch's question whether to end it is answered No.
 TEST(QEMU_SUITE(Interrupts), CtrlCAtThePromptLeavesDosOwnReturnCode) {
     REQUIRE_THIS_DOS();
-    TemporaryFolder folder("qemu-prompt-code");
-    write_master(folder.path(), "KEPCERT.DAT");
-    DosCase test_case;
-    test_case.folder = folder.path();
-    test_case.keys = "2\r";
-    test_case.commands = {"$BIN\\BREAKIN 1 0A00 FF00 1 C", "$BIN\\CERTMENU < $KEYS"};
+    const struct {
+        const char* injection;  // BREAKIN's arguments after its execs
+        const char* keys;
+    } rows[] = {{"0A00 FF00 1 C", "2\r"}, {"0200 FF00 1 C", "5\r2\r"}};
+    std::vector<std::unique_ptr<TemporaryFolder>> folders;
+    std::vector<DosCase> cases;
+    for (const auto& row : rows) {
+        folders.push_back(std::make_unique<TemporaryFolder>("qemu-prompt-code"));
+        write_master(folders.back()->path(), "KEPCERT.DAT");
+        DosCase test_case;
+        test_case.folder = folders.back()->path();
+        test_case.keys = row.keys;
+        test_case.commands = {std::string("$BIN\\BREAKIN 1 ") + row.injection,
+                              "$BIN\\CERTMENU < $KEYS"};
+        cases.push_back(test_case);
+    }
     QemuOptions options;
     options.case_timeout_seconds = 20;
     // "Terminate batch job (Y/N)?", "Terminate batch file ... (Yes/No/All) ?"
     options.prompt_text = "Terminate batch";
-    options.prompt_answers = {"n"};
-    const QemuRun run = run_this_dos({test_case}, options);
-    const DosCaseResult& result = run.cases[0];
-    ASSERT_TRUE(result.completed && !result.timed_out) << run.log << numbered_rows(result);
-    EXPECT_EQ(result.return_code, &this_dos == &qemu_msdos ? 0 : 3) << numbered_rows(result);
-    EXPECT_EQ(contents(result.files), contents({{"KEPCERT.DAT", condition},
-                                                {"EXHIBIT.1", exhibit_1},
-                                                {"EXHIBIT.2", exhibit_2},
-                                                {"EXHIBIT.TPL", old_template}}));
+    options.prompt_answers = std::vector<std::string>(std::size(rows), "n");
+    const QemuRun run = run_this_dos(cases, options);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].injection);
+        const DosCaseResult& result = run.cases[i];
+        ASSERT_TRUE(result.completed && !result.timed_out) << run.log << numbered_rows(result);
+        EXPECT_EQ(result.return_code, &this_dos == &qemu_msdos ? 0 : 3) << numbered_rows(result);
+        EXPECT_EQ(contents(result.files), contents({{"KEPCERT.DAT", condition},
+                                                    {"EXHIBIT.1", exhibit_1},
+                                                    {"EXHIBIT.2", exhibit_2},
+                                                    {"EXHIBIT.TPL", old_template}}));
+    }
 }

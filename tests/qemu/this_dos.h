@@ -5,6 +5,7 @@
 
 #include "support/dos_tables.h"
 #include "support/qemu_dos.h"
+#include "support/runner_required.h"
 
 #define QEMU_SUITE_JOIN(prefix, name) prefix##name
 #define QEMU_SUITE_WITH(prefix, name) QEMU_SUITE_JOIN(prefix, name)
@@ -16,7 +17,7 @@ inline const QemuDos& this_dos = CERTMENU_QEMU_DOS;
 inline const DosPlatform& this_platform = CERTMENU_QEMU_PLATFORM;
 
 // Skips or fails the test when this DOS's tests cannot run here.
-#define REQUIRE_THIS_DOS() REQUIRE_QEMU_DOS(this_dos)
+#define REQUIRE_THIS_DOS() REQUIRE_RUNNER(qemu_dos_missing(this_dos))
 
 // Runs the cases on this DOS.
 inline QemuRun run_this_dos(const std::vector<DosCase>& cases, const QemuOptions& options = {}) {

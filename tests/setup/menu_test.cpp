@@ -125,4 +125,24 @@ TEST_F(MenuTest, EntriesOneToThreeEndWithTheClosingLineAtRow20) {
     }
 }
 
+// Keys redirected from a file: a read-ahead that fails, at the first
+// prompt or the second, is no end of the input; DOS's line input then
+// reads the line.
+TEST_F(MenuTest, FailedReadAheadOfRedirectedKeysIsNoEnd) {
+    add_file("kepCERT.DAT");
+    add_file("exhibit.1");
+    add_file("exhibit.2");
+    for (const int failing : {1, 2}) {
+        SCOPED_TRACE(failing);
+        RunOptions options;
+        options.keys_redirected = true;
+        options.faults = {{HostCall::ReadNear, failing, 5}};
+        const ProgramRun run = run_program(folder_, "5\r2\r", options);
+        ASSERT_TRUE(run.terminated);
+        EXPECT_EQ(run.call_counts[static_cast<int>(HostCall::ReadNear)], 2);
+        EXPECT_EQ(run.return_code, 0);
+        EXPECT_EQ(run.screen[19], at_column(4, expected_closing_line));
+    }
+}
+
 }  // namespace

@@ -67,11 +67,14 @@ struct DosCase {
     std::map<std::string, DosStamp> stamps = {};
 };
 
+// The text screen the runners read back: SCRDUMP's dump, or guest memory.
+constexpr int dos_screen_rows = 25, dos_screen_columns = 80;
+
 struct DosCaseResult {
-    bool completed = false;                   // the case's screen dump was written
-    int return_code = -1;                     // ERRORLEVEL after the last command
-    std::array<std::string, 25> screen;       // 80 bytes each, PC character set
-    int cursor_row = -1, cursor_column = -1;  // from 0
+    bool completed = false;                           // the case's screen dump was written
+    int return_code = -1;                             // ERRORLEVEL after the last command
+    std::array<std::string, dos_screen_rows> screen;  // a row's bytes, PC character set
+    int cursor_row = -1, cursor_column = -1;          // from 0
     // Files of C:\CASEnn afterwards: path relative to it ("/" between
     // folders, names in upper case as DOS has them) to bytes.
     std::map<std::string, std::string> files;

@@ -124,20 +124,15 @@ void read_results(const fs::path& root, size_t count, DosboxRun* result) {
 
 }  // namespace
 
-bool dosbox_required() {
-    // A build without the DOS programs has nothing to run in DOSBox (it
-    // registers no DOSBox tests; the benchmark skips its DOSBox figures).
-    return CERTMENU_DOS_BUILD && ci_is_true();
-}
-
-bool dosbox_available(bool image) {
-    const fs::path programs = CERTMENU_DOS_DIR;
-    auto tool_exists = [](const char* name) { return !find_tool(name).empty(); };
-    if (!tool_exists("dosbox") || !tool_exists("timeout") ||
-        !fs::exists(programs / "CERTMENU.COM") || !fs::exists(programs / "SCRDUMP.COM")) {
-        return false;
+std::string dosbox_missing(bool image) {
+    std::string missing = dos_programs_missing();
+    if (missing.empty()) {
+        missing = tools_missing({"dosbox", "timeout"}, "dosbox");
     }
-    return !image || (tool_exists("mkfs.fat") && tool_exists("mcopy") && tool_exists("mattrib"));
+    if (missing.empty() && image) {
+        missing = tools_missing({"mkfs.fat", "mcopy", "mattrib"}, "mtools and dosfstools");
+    }
+    return missing;
 }
 
 DosboxRun run_dosbox(const std::vector<DosboxCase>& cases, const DosboxOptions& options) {

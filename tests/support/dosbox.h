@@ -64,26 +64,10 @@ struct DosboxRun {
     std::vector<DosboxCaseResult> cases;
 };
 
-// Whether dosbox can be started with the programs of the DOS build (and,
-// for image mode, mkfs.fat and mtools are there).
-bool dosbox_available(bool image = false);
+// Why DOSBox cannot run the DOS build's programs here (for image mode, also
+// mkfs.fat and mtools), or "" when it can. In a test:
+// REQUIRE_RUNNER(dosbox_missing(image)).
+std::string dosbox_missing(bool image = false);
 
 // Runs the cases in one DOSBox start. The programs come from build/dos.
 DosboxRun run_dosbox(const std::vector<DosboxCase>& cases, const DosboxOptions& options = {});
-
-// In a test: skips it when DOSBox (or the image tools) is missing, but
-// fails it under CI=true, where every tool must be there.
-#define REQUIRE_DOSBOX(image)                                                   \
-    do {                                                                        \
-        if (!dosbox_available(image)) {                                         \
-            if (dosbox_required()) {                                            \
-                FAIL() << "dosbox" << ((image) ? ", mkfs.fat or mtools" : "")   \
-                       << " missing under CI=true";                             \
-            }                                                                   \
-            GTEST_SKIP() << "dosbox" << ((image) ? ", mkfs.fat or mtools" : "") \
-                         << " not installed";                                   \
-        }                                                                       \
-    } while (false)
-
-// True under CI=true.
-bool dosbox_required();

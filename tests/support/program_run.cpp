@@ -62,10 +62,21 @@ void report_and_exit(uint8_t return_code) {
 [[noreturn]] void run_child(const std::string& folder, const std::string& keys,
                             const RunOptions& options) {
     // Nothing the program starts may wait on the test runner's input.
-    const int null_input = open("/dev/null", O_RDONLY);
-    if (null_input >= 0) {
-        dup2(null_input, STDIN_FILENO);
-        close(null_input);
+    int input = open("/dev/null", O_RDONLY);
+    int ends[2];
+    if (options.keys_redirected) {
+        // The keys fit in the pipe's buffer: all of them are written at once.
+        if (pipe(ends) != 0 ||
+            write(ends[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+            _exit(127);
+        }
+        close(ends[1]);
+        close(input);
+        input = ends[0];
+    }
+    if (input >= 0) {
+        dup2(input, STDIN_FILENO);
+        close(input);
     }
     if (chdir(folder.c_str()) != 0) {
         _exit(127);
@@ -81,7 +92,9 @@ void report_and_exit(uint8_t return_code) {
                                                         host_least_block_paragraphs +
                                                         *options.block_spare));
     }
-    host_set_keyboard_input(keys);
+    if (!options.keys_redirected) {
+        host_set_keyboard_input(keys);
+    }
     host_set_terminate_hook(report_and_exit);
     for (int kind = 0; kind < host_call_kinds; ++kind) {
         start_counts[kind] = host_call_count(static_cast<HostCall>(kind));

@@ -23,6 +23,9 @@ struct RunOptions {
     std::optional<int> block_spare;
     int timeout_seconds = 30;          // then the child is killed
     std::vector<PlannedFault> faults;  // planned in the child, before the program starts
+    // The keys come through standard input, redirected from a pipe (a file
+    // to DOS), in place of the keyboard.
+    bool keys_redirected = false;
 };
 
 struct ProgramRun {

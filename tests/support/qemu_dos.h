@@ -150,25 +150,9 @@ struct QemuRun {
 
 // Why the DOS's tests cannot run here, or "" when they can: the image
 // missing, qemu or the disk tools missing, or a build without the DOS
-// programs.
+// programs. In a test: REQUIRE_RUNNER(qemu_dos_missing(dos)).
 std::string qemu_dos_missing(const QemuDos& dos);
-// True under CI=true in a build with the DOS programs: the DOS's tests must
-// then run.
-bool qemu_dos_required(const QemuDos& dos);
 
 // Runs 1 to 99 cases. The programs come from build/dos.
 QemuRun run_qemu_dos(const QemuDos& dos, const std::vector<DosCase>& cases,
                      const QemuOptions& options = {});
-
-// In a test: skips it, saying why, when the DOS's tests cannot run here,
-// but fails it when they must (qemu_dos_required()).
-#define REQUIRE_QEMU_DOS(dos)                                              \
-    do {                                                                   \
-        const std::string qemu_dos_missing_reason = qemu_dos_missing(dos); \
-        if (!qemu_dos_missing_reason.empty()) {                            \
-            if (qemu_dos_required(dos)) {                                  \
-                FAIL() << qemu_dos_missing_reason << " (under CI=true)";   \
-            }                                                              \
-            GTEST_SKIP() << qemu_dos_missing_reason;                       \
-        }                                                                  \
-    } while (false)

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int screen_bytes = 80 * 25;
+constexpr int screen_bytes = dos_screen_rows * dos_screen_columns;
 constexpr int cylinder_bytes = dos_disk_heads * dos_disk_sectors_per_track * dos_sector_bytes;
 // With one sector a cluster, FAT16 needs 4,085 to 65,524 clusters; type
 // 04h partitions end below 32 MB.
@@ -83,9 +83,26 @@ std::string find_tool(const std::string& name) {
     return "";
 }
 
-bool ci_is_true() {
-    const char* ci = getenv("CI");
-    return ci != nullptr && std::string(ci) == "true";
+std::string dos_programs_missing() {
+    if (!CERTMENU_DOS_BUILD) {
+        return "this build has no DOS programs";
+    }
+    const fs::path programs = CERTMENU_DOS_DIR;
+    for (const char* program : {"CERTMENU.COM", "SCRDUMP.COM"}) {
+        if (!fs::exists(programs / program)) {
+            return (programs / program).string() + " is missing";
+        }
+    }
+    return "";
+}
+
+std::string tools_missing(const std::vector<std::string>& tools, const std::string& packages) {
+    for (const std::string& tool : tools) {
+        if (find_tool(tool).empty()) {
+            return tool + " is missing (install " + packages + ")";
+        }
+    }
+    return "";
 }
 
 fs::path fixture_floppy(const char* variable, const char* fixture) {
@@ -237,8 +254,8 @@ std::vector<std::string> environment_lines(const DosCase& test_case, size_t numb
 void read_screen_dump(const std::string& dump, DosCaseResult* result) {
     result->completed = dump.size() == screen_bytes + 2;
     if (result->completed) {
-        for (int row = 0; row < 25; ++row) {
-            result->screen[row] = dump.substr(row * 80, 80);
+        for (int row = 0; row < dos_screen_rows; ++row) {
+            result->screen[row] = dump.substr(row * dos_screen_columns, dos_screen_columns);
         }
         result->cursor_row = static_cast<unsigned char>(dump[screen_bytes]);
         result->cursor_column = static_cast<unsigned char>(dump[screen_bytes + 1]);

@@ -33,8 +33,12 @@ std::string replace_all(std::string text, const std::string& from, const std::st
 // users without sbin on PATH); "" when it is nowhere.
 std::string find_tool(const std::string& name);
 
-// CI=true: a test whose tool is missing must fail, not skip.
-bool ci_is_true();
+// Why the DOS runners cannot run: "" when build/dos holds CERTMENU.COM and
+// SCRDUMP.COM, else which is missing (a build without the DOS programs
+// says so).
+std::string dos_programs_missing();
+// "" when every tool is on PATH, else "<tool> is missing (install <packages>)".
+std::string tools_missing(const std::vector<std::string>& tools, const std::string& packages);
 
 // The boot floppy of a DOS runner: the path in the environment variable
 // `variable` when it is set (one relative to the project's root when it is

@@ -4,7 +4,6 @@
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -70,13 +69,8 @@ long now_ms() {
 
 }  // namespace
 
-bool tmux_available() {
-    return run({"tmux", "-V"}, nullptr);
-}
-
-bool tmux_required() {
-    const char* ci = getenv("CI");
-    return ci != nullptr && strcmp(ci, "true") == 0;
+std::string tmux_missing() {
+    return run({"tmux", "-V"}, nullptr) ? "" : "tmux cannot be started (install tmux)";
 }
 
 TmuxSession::TmuxSession(const std::string& folder, int width, int height) {

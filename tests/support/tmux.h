@@ -50,18 +50,6 @@ class TmuxSession {
     bool started_ = false;
 };
 
-// Whether tmux can be started.
-bool tmux_available();
-// True under CI=true, where every tool must be there.
-bool tmux_required();
-
-// In a test: skips it when tmux is missing, but fails it under CI=true.
-#define REQUIRE_TMUX()                                  \
-    do {                                                \
-        if (!tmux_available()) {                        \
-            if (tmux_required()) {                      \
-                FAIL() << "tmux missing under CI=true"; \
-            }                                           \
-            GTEST_SKIP() << "tmux not installed";       \
-        }                                               \
-    } while (false)
+// Why tmux cannot be started here ("" when it can). In a test:
+// REQUIRE_RUNNER(tmux_missing()).
+std::string tmux_missing();

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "support/runner_required.h"
 #include "support/runner_tools.h"
 #include "support/screen_texts.h"
 #include "support/temporary_folder.h"
@@ -27,7 +28,7 @@ class TerminalTest : public ::testing::Test {
 };
 
 TEST_F(TerminalTest, MenuAnswersAndLeavesTheTerminalUsable) {
-    REQUIRE_TMUX();
+    REQUIRE_RUNNER(tmux_missing());
     TmuxSession session(folder_);
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for_text(0, 0, "$ ")) << session.shown();

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "cases/scenario_table.h"
+#include "support/runner_required.h"
 #include "support/runner_tools.h"
 #include "support/tmux.h"
 
@@ -35,7 +36,7 @@ int last_text_row(const Scenario& scenario) {
 class TerminalScenario : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TerminalScenario, ScreenAndFilesAsAUserSeesThem) {
-    REQUIRE_TMUX();
+    REQUIRE_RUNNER(tmux_missing());
     const Scenario& scenario = scenario_named(GetParam());
     ScenarioFolder folder(scenario.start);
     const std::string code_file = folder.path() + ".code";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/certmenu_process.h"
+#include "support/runner_required.h"
 #include "support/runner_tools.h"
 #include "support/screen_texts.h"
 #include "support/temporary_folder.h"
@@ -193,7 +194,7 @@ void TerminalCases::run_hung_child(const HungChild& test) {
 // prompt, and entry 2 goes on (the template is copied, the condition file
 // stays active since nothing renamed it) to its normal end.
 TEST_F(TerminalCases, ChildThatNeverEndsStopsAtCtrlC) {
-    REQUIRE_TMUX();
+    REQUIRE_RUNNER(tmux_missing());
     const HungChild cases[] = {
         {"a silent child", "HANG.COM", true, nullptr},
         {"a child writing for ever", "C:\\USR\\BIN\\YES", false, "kepcert.bak 004B"},
@@ -225,7 +226,7 @@ void TerminalCases::run_keys(const KeysCase& test) {
 // The keys a terminal sends, as DOS takes them: each case ends with entry 0
 // (or ends by it), and no file is touched.
 TEST_F(TerminalCases, KeysAsDosTakesThem) {
-    REQUIRE_TMUX();
+    REQUIRE_RUNNER(tmux_missing());
     const Step exit_entry = {{text("0"), named("Enter")}, 0, 0, expected_closing_line};
     const KeysCase cases[] = {
         {"a NUL is no key of the line: 2, NUL, xyz is no entry",
@@ -284,7 +285,7 @@ void TerminalCases::run_small(const SmallCase& test) {
 // window large enough (then the menu is drawn and works), or for Ctrl-C
 // (then it ends touching nothing).
 TEST_F(TerminalCases, SmallTerminalSaysWhatItNeedsAndWaits) {
-    REQUIRE_TMUX();
+    REQUIRE_RUNNER(tmux_missing());
     const SmallCase cases[] = {
         {"the window made large enough", true, "0\n"},
         {"Ctrl-C while it waits", false, "130\n"},
@@ -298,7 +299,7 @@ TEST_F(TerminalCases, SmallTerminalSaysWhatItNeedsAndWaits) {
 // A resize draws the screen again: the pane is wiped behind the program's
 // back first, so that only a redraw brings the menu back.
 TEST_F(TerminalCases, ResizeDrawsTheScreenAgain) {
-    REQUIRE_TMUX();
+    REQUIRE_RUNNER(tmux_missing());
     TmuxSession session(folder_);
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for_text(0, 0, "$ ")) << session.shown();
@@ -317,7 +318,7 @@ TEST_F(TerminalCases, ResizeDrawsTheScreenAgain) {
 // terminal of standard input, and the last screen goes into the pipe as
 // text, which tee shows on a clear terminal.
 TEST_F(TerminalCases, PipedOutputShowsTheMenuOnTheTerminal) {
-    REQUIRE_TMUX();
+    REQUIRE_RUNNER(tmux_missing());
     TmuxSession session(folder_);
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for_text(0, 0, "$ ")) << session.shown();
@@ -338,7 +339,7 @@ TEST_F(TerminalCases, PipedOutputShowsTheMenuOnTheTerminal) {
 // Ctrl-Z stops the run with the terminal put back as it was; fg brings the
 // menu's keyboard back and draws the screen again.
 TEST_F(TerminalCases, StopAndContinue) {
-    REQUIRE_TMUX();
+    REQUIRE_RUNNER(tmux_missing());
     const Files before = folder_files(folder_);
     TmuxSession session(folder_);
     ASSERT_TRUE(session.started());
@@ -372,7 +373,7 @@ TEST_F(TerminalCases, StopAndContinue) {
 // Keys typed while the run waits for another in its directory were meant
 // for no menu: they are dropped, and the menu comes first.
 TEST_F(TerminalCases, KeysTypedWhileWaitingAreDropped) {
-    REQUIRE_TMUX();
+    REQUIRE_RUNNER(tmux_missing());
     const Files before = folder_files(folder_);
     CertmenuProcess first(CERTMENU_BINARY_DIR "/certmenu", folder_);
     ASSERT_TRUE(first.started());

@@ -1,8 +1,8 @@
 // break_services of src/dos/dos.h: the program's INT 23h and INT 24h
-// handlers and their installation (2523h, 2524h). The handlers are
-// interrupt routines, so they are written in assembly; DOS's own INT 24h
-// handler is reached through its copy in the PSP (12h), which DOS puts back
-// when the program ends, as it does the INT 23h one (0Eh).
+// handlers and their installation. The handlers are interrupt routines, so
+// they are written in assembly; DOS's own INT 24h handler is reached
+// through its copy in the PSP (12h), which DOS puts back when the program
+// ends, as it does the INT 23h one (0Eh).
 #include "dos/real/interrupt.h"
 
 // Both handlers act only while this program is the current process (51h,
@@ -18,7 +18,13 @@
 // when it is 1 (Retry), any other becomes 3 (Fail: DOS 3.1 and later fail
 // the call).
 //
-// guard_flow: 2523h and 2524h with DS:DX at each handler (DS = CS).
+// pass_over_breaks: the INT 23h vector (0000:008Ch) written straight, with
+// interrupts off as DOS's 2523h writes it: a 2523h call would itself be a
+// call at which DOS looks for Ctrl-C (MS-DOS with BREAK ON), and end the
+// run before the handler is in. ES is kept (the compiled code takes it for
+// DS).
+//
+// guard_flow: 2524h with DS:DX at the critical-error handler (DS = CS).
 asm(R"(
     .section .text.break_services, "ax"
 # ZF set when the current process is this program; every register kept.
@@ -49,12 +55,21 @@ break_handler:
     je 1b
     ljmp *%cs:0x0E
 
+    .globl _Z16pass_over_breaksv
+_Z16pass_over_breaksv:
+    pushw %es
+    xorw %ax, %ax
+    movw %ax, %es
+    cli
+    movw $break_handler, %es:0x8C
+    movw %cs, %es:0x8E
+    sti
+    popw %es
+    ret
+
     .globl _Z10guard_flowv
 _Z10guard_flowv:
-    movw $0x2523, %ax
-    movw $break_handler, %dx
-    int $0x21
-    movb $0x24, %al
+    movw $0x2524, %ax
     movw $critical_error_handler, %dx
     int $0x21
     ret

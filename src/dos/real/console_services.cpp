@@ -1,6 +1,5 @@
 // console_services of src/dos/dos.h: character output (02h), buffered
-// keyboard input (0Ah) and what standard input is (4400h, 4406h) through
-// INT 21h.
+// keyboard input (0Ah) and what standard input is (4400h) through INT 21h.
 #include "dos/real/interrupt.h"
 
 void dos_put_char(char character) {
@@ -23,10 +22,4 @@ DosResult dos_device_information(uint16_t handle) {
         :
         : "ecx", "esi", "edi");
     return {carry, carry ? ax : dx};
-}
-
-DosResult dos_input_status(uint16_t handle) {
-    const DosResult status = dos_handle_call(0x4406, handle);
-    return {status.failed,
-            static_cast<uint16_t>(status.failed ? status.value : status.value & 0xFF)};
 }
