@@ -5,7 +5,7 @@ CMAKE_ARGS ?=
 # Every Debian package the build and the tests need, in one place: `make
 # packages` installs the missing ones (as root), .ci/run calls it.
 PACKAGES := cmake g++ libgtest-dev dosbox tmux mtools dosfstools qemu-system-x86 clang \
-            libclang-rt-14-dev clang-format
+            libclang-rt-14-dev clang-format strace
 
 .PHONY: all build dos run dos-run test packages format-check bench clean fuzz fuzz-build fuzz-short test-sanitize
 

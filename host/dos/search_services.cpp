@@ -15,6 +15,7 @@
 #include "host/dos/controls.h"
 #include "host/dos/drive_services.h"
 #include "host/dos/faults.h"
+#include "host/dos/held_creates.h"
 #include "host/dos/reset_parts.h"
 #include "host/dos/stamp_packing.h"
 #include "host/dos_names/dos_names.h"
@@ -131,6 +132,7 @@ DosResult dos_find_first(const char* pattern, uint16_t attributes) {
     if (const auto failure = host_planned_failure(HostCall::FindFirst)) {
         return *failure;
     }
+    host_settle_empty_creates();
     DosLocation location;
     if (const uint16_t error = dos_locate(pattern, host_drives(), &location)) {
         return {true, error};
@@ -178,6 +180,7 @@ DosResult dos_find_next() {
     if (const auto failure = host_planned_failure(HostCall::FindNext)) {
         return *failure;
     }
+    host_settle_empty_creates();
     FindRecord* record = transfer_address;
     if (memcmp(record->reserved + reserved_marker, marker, sizeof marker) != 0) {
         return {true, dos_error::no_more_files};
