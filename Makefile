@@ -2,12 +2,17 @@
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+PREFIX     ?= /usr/local
 # Every Debian package the build and the tests need, in one place: `make
-# packages` installs the missing ones (as root), .ci/run calls it.
-PACKAGES := cmake g++ libgtest-dev dosbox tmux mtools dosfstools qemu-system-x86 clang \
-            libclang-rt-14-dev clang-format
+# packages` installs the missing ones (as root), .ci/run calls it. Without
+# one of BUILD_PACKAGES nothing builds; without one of the others the tests
+# that need it are skipped (make dist needs zip, dpkg-dev and debhelper).
+BUILD_PACKAGES := cmake g++ libgtest-dev
+PACKAGES := $(BUILD_PACKAGES) dosbox tmux mtools dosfstools qemu-system-x86 clang \
+            libclang-rt-14-dev clang-format zip unzip dpkg-dev debhelper lintian man-db
 
-.PHONY: all build dos run dos-run test packages format-check bench clean fuzz fuzz-build fuzz-short test-sanitize
+.PHONY: all build dos run dos-run test packages format-check bench clean fuzz fuzz-build fuzz-short \
+        test-sanitize dist install uninstall
 
 all: build
 
@@ -38,18 +43,50 @@ dos-run:
 	@dosbox -c "mount c $(BUILD)/dos-run" -c "mount d $(BUILD)/dos" -c "c:" -c "d:certmenu"
 
 # Installs the missing packages when running as root; elsewhere it names
-# them, and the tests that need them are skipped (but fail under CI=true).
+# them and the command that installs them: without a build package the
+# build stops, without another one the tests that need it are skipped (but
+# fail under CI=true).
 packages:
-	@missing=""; for package in $(PACKAGES); do \
-	  dpkg -s $$package >/dev/null 2>&1 || missing="$$missing $$package"; \
+	@missing=""; stopping=""; skipping=""; for package in $(PACKAGES); do \
+	  dpkg -s $$package >/dev/null 2>&1 && continue; \
+	  missing="$$missing $$package"; \
+	  case " $(BUILD_PACKAGES) " in \
+	    *" $$package "*) stopping="$$stopping $$package";; \
+	    *) skipping="$$skipping $$package";; \
+	  esac; \
 	done; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "Installing$$missing"; \
 	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null; \
 	  else \
-	    echo "Missing packages:$$missing; the tests that need them will be skipped"; \
+	    echo "Missing packages:$$missing. Install them with:"; \
+	    echo "  sudo apt-get install$$missing"; \
+	    [ -z "$$stopping" ] || echo "Without$$stopping nothing can be built: the build stops."; \
+	    [ -z "$$skipping" ] || echo "Without$$skipping the tests that need them are skipped (make test names them)."; \
 	  fi; \
+	fi
+
+# The release's packages in $(BUILD)/dist/ (packaging/dist.sh): the Debian
+# package, the DOS zip CERTMENU.ZIP and the source archive.
+dist:
+	$(call build_targets,certmenu CERTMENU_COM)
+	@packaging/dist.sh $(BUILD)
+
+# The stripped program, its manual page, the README and the samples under
+# $(PREFIX) (cmake --install; DESTDIR is honoured). `make uninstall` removes
+# what the last install put in place.
+install:
+	$(call build_targets,certmenu)
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	@if [ -f $(BUILD)/install_manifest.txt ]; then \
+	  xargs -d '\n' rm -fv < $(BUILD)/install_manifest.txt; \
+	  sed -n 's|\(.*/doc/certmenu\)/.*|\1|p' $(BUILD)/install_manifest.txt | sort -u | \
+	    xargs -r -d '\n' -I{} find {} -depth -type d -empty -delete; \
+	else \
+	  echo "Nothing installed from $(BUILD) (no install_manifest.txt)"; \
 	fi
 
 # Every source file as .clang-format wants it.
@@ -65,13 +102,17 @@ test: packages build
 	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory fuzz-short
 
-# Figures, not tests: copy throughput, the size of CERTMENU.COM, the memory it
-# keeps while a child runs (DOSBox, FreeDOS), a whole run of entry 2 on
-# FreeDOS against COPY, and on the host against a shell script.
+# Figures, not tests: copy throughput, the size of CERTMENU.COM and of the
+# installed certmenu, the memory CERTMENU.COM keeps while a child runs
+# (DOSBox, FreeDOS), a whole run of entry 2 on FreeDOS against COPY, and on
+# the host against a shell script.
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@$(BUILD)/tests/bench/copy_bench
 	@cat $(BUILD)/dos/CERTMENU.COM.size
+	@strip -o $(BUILD)/certmenu.stripped $(BUILD)/certmenu && \
+	  echo "certmenu as installed (stripped, static): $$(stat -c %s $(BUILD)/certmenu.stripped) bytes" && \
+	  rm -f $(BUILD)/certmenu.stripped
 	@$(BUILD)/tests/bench/dos_memory_bench
 	@$(BUILD)/tests/bench/dos_run_bench
 	@tests/bench/entry_run_bench.sh $(BUILD)

@@ -23,9 +23,10 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dos_layouts})
 # g++ writes 32-bit code (-m32) that src/dos/real/code16.s, assembled ahead
 # of it, turns into 16-bit code: what -m16 does, but with 16-bit near calls
 # and returns (see that file). The link checks what that requires
-# (cmake/check_objects.cmake, cmake/check_image.cmake): -mrtd makes a
-# function that takes arguments on the stack end in "ret N", and a VLA,
-# whose frame pointer leave would restore, does not compile (-Werror=vla).
+# (cmake/check_objects.cmake, check_arguments.cmake, check_image.cmake):
+# -mrtd makes a function that takes arguments on the stack and returns end
+# in "ret N", which the image check refuses too, and a VLA, whose frame
+# pointer leave would restore, does not compile (-Werror=vla).
 # -Oz and the tuning for partial-register stalls choose shorter forms (16-bit
 # moves, which need no operand-size prefix in 16-bit code); ESI and EDI are
 # left to callers to save, which saves more pushes and pops than it costs.
@@ -53,6 +54,13 @@ set(dos_link_options ${warning_flags} ${dos_flags} -nostartfiles -static
                      -Wl,-T,${dos_linker_script} -Wl,--defsym=__image_size_target=${dos_size_target}
                      -Wl,--defsym=__stack_bytes=${dos_stack_bytes}
                      -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--build-id=none)
+# The link also writes the compiler's first RTL of every function it
+# compiles (into the folder that follows these options), for the arguments
+# check (cmake/check_arguments.cmake); c++filt gives its names as the
+# source spells them.
+set(dos_link_dump_options -fdump-rtl-expand -dumpdir)
+get_filename_component(binutils_dir ${CMAKE_OBJDUMP} DIRECTORY)
+find_program(dos_cxxfilt NAMES c++filt HINTS ${binutils_dir} REQUIRED)
 
 # dos_flags_only(): in the calling directory, the DOS objects get the DOS
 # flags and nothing else. CMake puts CMAKE_CXX_FLAGS and those of the build
@@ -85,11 +93,11 @@ function(add_dos_objects target)
 endfunction()
 
 # add_dos_com(NAME OBJECT_LIBRARIES...): links the objects into NAME (a .COM
-# in build/dos, with NAME.map and NAME.elf beside it) and prints its size.
-# The objects are first checked for vtables, typeinfo, static constructors
-# and functions that would take arguments on the stack, the linked image
-# for instructions that break its 16-bit calls. The target is NAME as a C
-# identifier (CERTMENU_COM).
+# in build/dos, with NAME.map, NAME.elf and the link's RTL in NAME.rtl
+# beside it) and prints its size. The objects are first checked for
+# vtables, typeinfo, static constructors and unwind tables, the link for
+# arguments on the stack, the linked image for instructions that break its
+# 16-bit calls. The target is NAME as a C identifier (CERTMENU_COM).
 function(add_dos_com name)
   set(output ${dos_output_dir}/${name})
   set(objects)
@@ -101,15 +109,19 @@ function(add_dos_com name)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dos_output_dir}
     COMMAND ${CMAKE_COMMAND} "-DOBJECTS=$<JOIN:${objects},|>" -DOBJDUMP=${CMAKE_OBJDUMP}
             -P ${CMAKE_SOURCE_DIR}/cmake/check_objects.cmake
-    COMMAND ${CMAKE_CXX_COMPILER} ${dos_link_options} -Wl,-Map=${output}.map -o ${output}.elf
-            ${objects}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${output}.rtl
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${output}.rtl
+    COMMAND ${CMAKE_CXX_COMPILER} ${dos_link_options} ${dos_link_dump_options} ${output}.rtl/
+            -Wl,-Map=${output}.map -o ${output}.elf ${objects}
+    COMMAND ${CMAKE_COMMAND} -DDUMPS=${output}.rtl -DCXXFILT=${dos_cxxfilt}
+            -P ${CMAKE_SOURCE_DIR}/cmake/check_arguments.cmake
     COMMAND ${CMAKE_COMMAND} -DIMAGE=${output}.elf -DOBJDUMP=${CMAKE_OBJDUMP}
             -P ${CMAKE_SOURCE_DIR}/cmake/check_image.cmake
     COMMAND ${CMAKE_OBJCOPY} -O binary ${output}.elf ${output}
     COMMAND ${CMAKE_COMMAND} -DFILE=${output} -DTARGET=${dos_size_target}
             -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake
     DEPENDS ${ARGN} ${objects} ${dos_linker_script} ${CMAKE_SOURCE_DIR}/cmake/check_objects.cmake
-            ${CMAKE_SOURCE_DIR}/cmake/check_image.cmake
+            ${CMAKE_SOURCE_DIR}/cmake/check_arguments.cmake ${CMAKE_SOURCE_DIR}/cmake/check_image.cmake
     COMMAND_EXPAND_LISTS VERBATIM
     COMMENT "Linking ${name}")
   string(MAKE_C_IDENTIFIER ${name} target_name)

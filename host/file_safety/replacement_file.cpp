@@ -108,18 +108,6 @@ ino_t inode_of(int descriptor) {
     return fstat(descriptor, &status) == 0 ? status.st_ino : 0;
 }
 
-// Removes the hidden files that ended processes of this user left in
-// `folder`: those whose name proves them ours and that nobody holds locked.
-void remove_stale_once(const std::string& folder) {
-    for (const std::string& swept : swept_folders) {
-        if (swept == folder) {
-            return;
-        }
-    }
-    swept_folders.push_back(folder);
-    replacement_remove_stale(folder);
-}
-
 std::string descriptor_path(int descriptor) {
     return "/proc/self/fd/" + std::to_string(descriptor);
 }
@@ -224,7 +212,7 @@ int replacement_open(const std::string& folder, const std::string& host_path,
         lstat(host_path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink == 1;
     file->old_device = file->old_file ? old.st_dev : 0;
     file->old_inode = file->old_file ? old.st_ino : 0;
-    remove_stale_once(folder);
+    replacement_remove_stale_once(folder);
     int descriptor = open_unnamed(folder);
     if (descriptor < 0) {
         descriptor = open_hidden(folder, &file->temporary);
@@ -345,4 +333,14 @@ void replacement_remove_stale(const std::string& folder) {
         close(descriptor);
     }
     closedir(listing);
+}
+
+void replacement_remove_stale_once(const std::string& folder) {
+    for (const std::string& swept : swept_folders) {
+        if (swept == folder) {
+            return;
+        }
+    }
+    swept_folders.push_back(folder);
+    replacement_remove_stale(folder);
 }

@@ -104,8 +104,12 @@ bool replacement_free_old(ReplacementFile* file);
 
 // Removes the hidden files that processes of this user which ended by force
 // left in `folder`: those whose names prove them ours and that nobody holds
-// locked. The first replacement_open in a folder calls it.
+// locked.
 void replacement_remove_stale(const std::string& folder);
+// The same, once in each folder for the life of the process: the first
+// replacement_open in a folder calls it, and a flow does for the current
+// directory before it changes anything.
+void replacement_remove_stale_once(const std::string& folder);
 
 // Whether unnamed files are used where the file system has them (the
 // default); tests turn it off to run the hidden-name way.

@@ -1,14 +1,18 @@
-// A function of C linkage: its symbol carries no parameter list to count.
+// A function of C linkage written in assembly: the link has no record of
+// its code, but the call that pushes its fourth argument is refused.
 #include "dos/dos.h"
 #include "dos/entry.h"
 
+extern "C" void sample_c_function(int a, int b, int c, int d);
+asm(R"(
+    .text
+sample_c_function:
+    ret
+)");
+
 volatile int seen;
 
-extern "C" [[gnu::noinline]] int sample_c_function(int value) {
-    return value + 1;
-}
-
 void program_entry() {
-    seen = sample_c_function(seen);
+    sample_c_function(seen, seen, seen, seen);
     dos_terminate(0);
 }

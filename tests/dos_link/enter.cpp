@@ -1,9 +1,10 @@
-// A frame made with enter (written by hand: g++ does not emit it).
+// A frame made with enter and taken down without leave (written by hand:
+// g++ does not emit enter).
 #include "dos/dos.h"
 #include "dos/entry.h"
 
 [[gnu::noinline]] void framed() {
-    asm volatile("enter $4, $0\n\tleave");
+    asm volatile("enter $4, $0\n\tmovw %bp, %sp\n\tpopw %bp");
 }
 
 void program_entry() {

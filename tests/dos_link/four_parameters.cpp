@@ -1,6 +1,6 @@
 // A fourth parameter on a function that never returns: it has no "ret N"
-// for the image check to see, and reads its fourth argument at the wrong
-// offset. The object check refuses it.
+// for the image check to see, and reads its fourth argument from the stack
+// at the wrong offset.
 #include "dos/dos.h"
 #include "dos/entry.h"
 

@@ -255,7 +255,9 @@ TEST_F(CopyFile, RefusedReleaseIsReportedAfterACompletedCopy) {
 }
 
 // A copy that stops part way is removed: it would otherwise pass for a
-// faithful copy, with the source's stamp.
+// faithful copy, with the source's stamp. It stops at the failing call
+// itself: no read or write of the copy comes after it (the host's close
+// would refuse a file that met a short write anyway, but DOS's would not).
 TEST_F(CopyFile, FailurePartWayLeavesNoDestination) {
     struct Case {
         const char* name;
@@ -267,6 +269,7 @@ TEST_F(CopyFile, FailurePartWayLeavesNoDestination) {
         {"first read fails", HostCall::Read, 1, 5},
         {"second read fails", HostCall::Read, 2, 5},
         {"second write fails", HostCall::Write, 2, 5},
+        {"first write short", HostCall::Write, 1, 0},  // the copy goes no further
         {"second write short", HostCall::Write, 2, 0},
     };
     leave_free(0x100);
@@ -281,6 +284,7 @@ TEST_F(CopyFile, FailurePartWayLeavesNoDestination) {
             host_clear_faults();
             host_fail_call(row.call, row.occurrence, row.code);
             EXPECT_FALSE(copy_file("SOURCE.TXT", "DEST.TXT", CopyMode::Always));
+            EXPECT_EQ(host_call_count(row.call), row.occurrence);
             EXPECT_FALSE(exists("DEST.TXT"));
             EXPECT_EQ(content("SOURCE.TXT"), bytes);
             expect_clean_end();

@@ -3,6 +3,7 @@
 // hidden where a file system has no unnamed files), a process killed during
 // the write leaves the name as it was, and a change through a link goes to
 // the name's own copy, never to what the link leads to.
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <string.h>
@@ -203,6 +204,42 @@ TEST_P(CreatedFiles, HaveTheOldFilesSpaceOnAFullDisk) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the new template did not fit";
 }
 
+// A name that is one of two hard links is never removed to make room on a
+// full disk (that frees nothing): the copy that does not fit fails and the
+// name stays the link it was.
+TEST_P(CreatedFiles, LeaveALinkedNameOnAFullDisk) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string disk = folder_ + "/disk";
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+            mkdir(disk.c_str(), 0755) != 0 ||
+            mount("none", disk.c_str(), "tmpfs", 0, "size=64k") != 0 || chdir(disk.c_str()) != 0) {
+            _exit(2);  // no small file system to be had here
+        }
+        const std::string old(40 * 1024, 'o');
+        put("disk/other.txt", old);
+        if (link("other.txt", "exhibit.tpl") != 0) {
+            _exit(3);
+        }
+        const DosResult created = dos_create_file("EXHIBIT.TPL", 0);
+        const std::string text(40 * 1024, 'n');
+        const bool short_write =
+            !created.failed && write_text(created.value, text).value < text.size();
+        const bool close_failed = dos_close_file(created.value).failed;
+        struct stat status;
+        const bool linked = lstat("exhibit.tpl", &status) == 0 && status.st_nlink == 2;
+        _exit(short_write && close_failed && linked && content("disk/exhibit.tpl") == old ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) {
+        GTEST_SKIP() << "no small file system can be mounted here (it needs root)";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the linked name did not stay as it was";
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, CreatedFiles, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "unnamed" : "hidden";
@@ -276,6 +313,42 @@ TEST_P(ThroughLinks, StampsGoToTheNamesOwnCopyAndReadsLeaveTheLink) {
     struct stat unchanged;
     ASSERT_EQ(lstat("READ.TXT", &unchanged), 0);
     EXPECT_TRUE(S_ISLNK(unchanged.st_mode));  // no change, no copy
+}
+
+// A private copy is the file's data whole or nothing: where the data cannot
+// be read (here a descriptor open for writing only) no copy takes the name,
+// which stays the link.
+TEST_P(ThroughLinks, UnreadableDataMakesNoCopy) {
+    put("target.txt", "0123456789");
+    ASSERT_EQ(symlink("target.txt", (folder_ + "/LINK.TXT").c_str()), 0);
+    const int unreadable = open((folder_ + "/target.txt").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(unreadable, 0);
+    EXPECT_EQ(private_copy(folder_, folder_ + "/LINK.TXT", unreadable), -1);
+    close(unreadable);
+    struct stat status;
+    ASSERT_EQ(lstat((folder_ + "/LINK.TXT").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(host_names(), (std::set<std::string>{"LINK.TXT", "target.txt"}));
+}
+
+// The copy has the file's date and time: a change that stored nothing (a
+// write on a full disk) leaves the name's date as it was.
+TEST_P(ThroughLinks, CopiesKeepTheFilesTimes) {
+    put("target.txt", "0123456789");
+    const timespec old_times[2] = {{981173106, 0}, {981173106, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder_ + "/target.txt").c_str(), old_times, 0), 0);
+    ASSERT_EQ(symlink("target.txt", (folder_ + "/LINK.TXT").c_str()), 0);
+    const DosResult open = dos_open_file("link.txt", access_write);
+    ASSERT_FALSE(open.failed);
+    host_fail_call(HostCall::Write, 1, 0);  // a full disk stores half of 1 byte
+    EXPECT_EQ(write_text(open.value, "A").value, 0);
+    EXPECT_FALSE(dos_close_file(open.value).failed);
+    struct stat status;
+    ASSERT_EQ(lstat((folder_ + "/LINK.TXT").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mtime, old_times[1].tv_sec);
+    EXPECT_EQ(status.st_atime, old_times[0].tv_sec);
+    EXPECT_EQ(content("LINK.TXT"), "0123456789");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ThroughLinks, ::testing::Values(true, false),

@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +83,7 @@ enum class Run {
     CopiedAlone,       // certmenu copied alone into a folder of its own
     NamesTaken,        // another user makes the run's old hidden names first
     HolderStopped,     // as SecondRunWaits, the first run stopped meanwhile
+    HolderTraced,      // the same, stopped under a debugger (ptrace)
 };
 
 // An entry of the folder afterwards: a file with these bytes (or only this
@@ -311,6 +313,11 @@ std::vector<SystemCase> system_cases() {
         {"second_run_waits_for_a_stopped_run_entry_2_then_3",
          {},
          Run::HolderStopped,
+         {"2\r", "3\r"},
+         {parked_condition, first_template, second_template, {"EXHIBIT.TPL", environmental}}},
+        {"second_run_waits_for_a_run_stopped_by_a_debugger_entry_2_then_3",
+         {},
+         Run::HolderTraced,
          {"2\r", "3\r"},
          {parked_condition, first_template, second_template, {"EXHIBIT.TPL", environmental}}},
         {"second_run_waits_entry_2_then_1",
@@ -559,6 +566,15 @@ bool locked(const std::string& folder) {
     return taken;
 }
 
+// Stops the process as a debugger does: traced, then interrupted (its
+// state in /proc is then "t", not the "T" of SIGSTOP).
+bool stop_under_debugger(pid_t pid) {
+    int status = 0;
+    return ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) == 0 &&
+           ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr) == 0 &&
+           waitpid(pid, &status, __WALL) == pid && WIFSTOPPED(status);
+}
+
 void run_two_at_once(const std::string& program, const std::string& folder,
                      const SystemCase& test) {
     CertmenuProcess first(program, folder);
@@ -574,14 +590,24 @@ void run_two_at_once(const std::string& program, const std::string& folder,
     second.end_input();
     ASSERT_TRUE(second.wait_for_error(waiting_line, run_seconds))
         << "the second run did not say it waits; it said: " << second.error_text();
-    if (test.run == Run::HolderStopped) {
-        // The waiting run names the stopped one, which holds it up for ever.
-        first.signal(SIGSTOP);
+    if (test.run == Run::HolderStopped || test.run == Run::HolderTraced) {
+        // The waiting run names the stopped one, which holds it up for ever:
+        // stopped by a signal, or by a debugger.
+        const bool traced = test.run == Run::HolderTraced;
+        if (traced) {
+            ASSERT_TRUE(stop_under_debugger(first.pid()));
+        } else {
+            first.signal(SIGSTOP);
+        }
         const std::string named =
             "The other CERTMENU (process " + std::to_string(first.pid()) + expected_holder_stopped;
         EXPECT_TRUE(second.wait_for_error(named, run_seconds))
             << "the second run did not name the stopped one; it said: " << second.error_text();
-        first.signal(SIGCONT);
+        if (traced) {
+            ptrace(PTRACE_DETACH, first.pid(), nullptr, nullptr);
+        } else {
+            first.signal(SIGCONT);
+        }
     }
     EXPECT_EQ(second.wait(0.5), -1) << "the second run ended while the first ran";
     first.type(test.keys[0]);
@@ -661,6 +687,7 @@ TEST_P(SystemCases, LeaveTheFolderAsTheCaseSays) {
             break;
         case Run::SecondRunWaits:
         case Run::HolderStopped:
+        case Run::HolderTraced:
             ASSERT_NO_FATAL_FAILURE(run_two_at_once(program, folder, test));
             break;
         case Run::NamesTaken:

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cases/mapping_cases.h"
+#include "cases/scenario_table.h"
 #include "cases/seam_checks.h"
 #include "dos/dos.h"
 #include "support/record_log.h"
@@ -295,7 +296,8 @@ void expect_scenario_results(const std::vector<Scenario>& scenarios,
                              const DosPlatform& platform) {
     ASSERT_EQ(results.size(), scenarios.size());
     for (size_t i = 0; i < scenarios.size(); ++i) {
-        const Scenario& scenario = scenarios[i];
+        const Scenario scenario =
+            platform.honours_read_only ? scenarios[i] : with_read_only_ignored(scenarios[i]);
         const DosCaseResult& result = results[i];
         SCOPED_TRACE(scenario.name);
         expect_completed(result, log);

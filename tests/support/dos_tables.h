@@ -30,15 +30,21 @@ struct DosPlatform {
     // 5701h stores the date and time it sets, and the runner reads each
     // file's directory entry back (DosCaseResult::entries).
     bool keeps_set_stamps;
+    // A read-only file cannot be written, truncated or deleted; otherwise a
+    // scenario's read-only cases give their read_only_ignored outcome.
+    bool honours_read_only;
 };
 
-// DOSBox 0.74: a wildcard in a path's directory part is taken, and 5701h
-// changes nothing (its runner reads no directory entries either).
-inline const DosPlatform dosbox_platform = {"DOSBox", dosbox_launch_platform, true, false};
-// FreeDOS: the search as DOS does it, and the dates and times 5701h sets.
-inline const DosPlatform freedos_platform = {"FreeDOS", freedos_launch_platform, false, true};
+// DOSBox 0.74-3 (dosbox_known_version, support/dosbox.h): a wildcard in a
+// path's directory part is taken, 5701h changes nothing (its runner reads
+// no directory entries either), and the FAT image driver ignores the
+// read-only bit.
+inline const DosPlatform dosbox_platform = {"DOSBox", dosbox_launch_platform, true, false, false};
+// FreeDOS: the search as DOS does it, the dates and times 5701h sets, the
+// read-only bit.
+inline const DosPlatform freedos_platform = {"FreeDOS", freedos_launch_platform, false, true, true};
 // MS-DOS 4.00: as FreeDOS, with its own COMMAND.COM.
-inline const DosPlatform msdos_platform = {"MS-DOS", msdos_launch_platform, false, true};
+inline const DosPlatform msdos_platform = {"MS-DOS", msdos_launch_platform, false, true, true};
 
 // Host folders for the cases of one run, removed with the list.
 using CaseFolders = std::list<TemporaryFolder>;

@@ -1,6 +1,7 @@
 #include "support/dosbox.h"
 
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,10 +125,39 @@ void read_results(const fs::path& root, size_t count, DosboxRun* result) {
 
 }  // namespace
 
+std::string dosbox_version() {
+    // Its first line: "DOSBox version 0.74-3, copyright 2002-2019 DOSBox Team."
+    static const std::string version = [] {
+        std::string text;
+        if (FILE* out = popen("timeout 10 dosbox -version 2>&1", "r")) {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, out) != nullptr) {
+                text += buffer;
+            }
+            pclose(out);
+        }
+        const std::string marker = "DOSBox version ";
+        const size_t at = text.find(marker);
+        if (at == std::string::npos) {
+            const size_t first = text.find_first_not_of(" \n");
+            return first == std::string::npos ? text
+                                              : text.substr(first, text.find('\n', first) - first);
+        }
+        const size_t from = at + marker.size();
+        return text.substr(from, text.find_first_of(", \n", from) - from);
+    }();
+    return version;
+}
+
 std::string dosbox_missing(bool image) {
     std::string missing = dos_programs_missing();
     if (missing.empty()) {
         missing = tools_missing({"dosbox", "timeout"}, "dosbox");
+    }
+    if (missing.empty() && dosbox_version() != dosbox_known_version) {
+        missing = "dosbox -version gives \"" + dosbox_version() + "\", not " +
+                  dosbox_known_version +
+                  ", whose departures from DOS the tests know (support/dosbox.h)";
     }
     if (missing.empty() && image) {
         missing = tools_missing({"mkfs.fat", "mcopy", "mattrib"}, "mtools and dosfstools");

@@ -31,7 +31,14 @@
 // SCRDUMP writes the screen, then C:\OUT\RECORD.LOG, which the recording
 // program appends to, is moved into the case's output folder.
 //
+// Versions. DOSBox builds differ where they depart from DOS, and the tests
+// state each departure as data (dosbox_platform in support/dos_tables.h),
+// not from a probe: they know one version, dosbox_known_version, and on
+// another dosbox_missing() says so (the test skips, or fails under CI=true).
+//
 // Other ways in which DOSBox 0.74 is not MS-DOS, met by these tests:
+// - the FAT image driver ignores the read-only bit: it deletes, truncates
+//   and opens for writing a read-only file;
 // - set file date and time (5701h) reports success and changes nothing, so
 //   a file keeps the date and time of its last write;
 // - files DOS creates on an imgmount'ed image get date and time 0;
@@ -64,8 +71,17 @@ struct DosboxRun {
     std::vector<DosboxCaseResult> cases;
 };
 
+// The DOSBox whose departures the tests state: 0.74-3, Debian's (and
+// Ubuntu's) dosbox package, which CI installs.
+inline constexpr char dosbox_known_version[] = "0.74-3";
+
+// The version `dosbox -version` reports ("0.74-3"), or its first line when
+// it is not DOSBox's own form.
+std::string dosbox_version();
+
 // Why DOSBox cannot run the DOS build's programs here (for image mode, also
-// mkfs.fat and mtools), or "" when it can. In a test:
+// mkfs.fat and mtools), or "" when it can: a DOSBox other than
+// dosbox_known_version is refused. In a test:
 // REQUIRE_RUNNER(dosbox_missing(image)).
 std::string dosbox_missing(bool image = false);
 

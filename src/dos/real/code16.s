@@ -4,10 +4,10 @@
 # bytes, not 6 and 2): the image is one 64 KiB segment, so every return
 # address fits in 16 bits. That is sound only while nothing reads the stack
 # past a return address as if it were four bytes, and nothing pushes or
-# pops one of four: no arguments on the stack (at most three, in
-# registers; nothing variadic), no frame pointer (VLAs, alloca: leave), no
-# call through a function pointer (g++ calls through a 32-bit register).
-# The build refuses each: -Werror=vla, cmake/check_objects.cmake (the
-# parameters of every function) and cmake/check_image.cmake (the linked
-# instructions); tests/dos_link/ shows each refusal.
+# pops one of four: no arguments on the stack (three registers of them at
+# most; nothing variadic), no frame pointer (VLAs, alloca: leave), no call
+# through a function pointer (g++ calls through a 32-bit register). The
+# build refuses each: -Werror=vla, cmake/check_arguments.cmake (the link's
+# record of every function and call) and cmake/check_image.cmake (the
+# linked instructions); tests/dos_link/ shows each refusal.
 	.code16
