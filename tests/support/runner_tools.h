@@ -1,7 +1,7 @@
 // Host-side helpers both DOS runners (DOSBox, FreeDOS under qemu) build on:
-// whole files (which the host and tmux runners read too), tools on PATH,
-// the CI switch, and the parts of a case's batch that are the same on
-// either DOS.
+// whole files (which the host and tmux runners read too), tools on PATH and
+// the DOS programs (for a runner's reason it cannot run), and the parts of
+// a case's batch that are the same on either DOS.
 #pragma once
 
 #include <stddef.h>
