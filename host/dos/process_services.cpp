@@ -78,14 +78,21 @@ bool read_environment(uint16_t segment, std::vector<std::string>* entries) {
 }
 
 // The interpreter that the program's own COMSPEC names, as the program
-// takes it from there (up to a blank or a switch); empty when it is unset.
+// takes it from there (the first entry of that name in any case, up to a
+// blank or a switch); empty when it is unset.
 std::string own_interpreter() {
     std::vector<std::string> entries;
     read_environment(0, &entries);
     constexpr char name[] = "COMSPEC=";
+    constexpr size_t length = sizeof name - 1;
     for (const std::string& entry : entries) {
-        if (entry.compare(0, sizeof name - 1, name) == 0) {
-            const std::string value = entry.substr(sizeof name - 1);
+        size_t matched = 0;
+        while (matched < length && matched < entry.size() &&
+               dos_fold(entry[matched]) == name[matched]) {
+            ++matched;
+        }
+        if (matched == length) {
+            const std::string value = entry.substr(length);
             return value.substr(0, value.find_first_of(" /"));
         }
     }

@@ -63,6 +63,11 @@ void copy_upper(const std::filesystem::path& from, const std::filesystem::path& 
 // it is missing.
 std::string dos_program_bytes(const std::string& name);
 
+// The address the link map of a program of the DOS build
+// (build/dos/<program>.map) gives `symbol` ("__stack_start"); -1 when the
+// map has no such line.
+long dos_map_symbol(const std::string& program, const std::string& symbol);
+
 // C: of both runners: a hard disk with the heads and sectors per track a
 // BIOS gives a small IDE disk, one FAT16 partition from the second track.
 constexpr int dos_disk_heads = 16;
