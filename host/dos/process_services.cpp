@@ -12,12 +12,15 @@
 #include "host/dos/child_process.h"
 #include "host/dos/controls.h"
 #include "host/dos/dos_paths.h"
+#include "host/dos/drive_services.h"
 #include "host/dos/far_memory.h"
 #include "host/dos/faults.h"
 #include "host/dos/front_end.h"
 #include "host/dos/handle_table.h"
+#include "host/dos/held_creates.h"
 #include "host/dos/reset_parts.h"
 #include "host/dos/screen_model.h"
+#include "host/file_safety/folder_sync.h"
 #include "host/file_safety/trusted_program.h"
 
 namespace {
@@ -75,14 +78,21 @@ bool read_environment(uint16_t segment, std::vector<std::string>* entries) {
 }
 
 // The interpreter that the program's own COMSPEC names, as the program
-// takes it from there (up to a blank or a switch); empty when it is unset.
+// takes it from there (the first entry of that name in any case, up to a
+// blank or a switch); empty when it is unset.
 std::string own_interpreter() {
     std::vector<std::string> entries;
     read_environment(0, &entries);
     constexpr char name[] = "COMSPEC=";
+    constexpr size_t length = sizeof name - 1;
     for (const std::string& entry : entries) {
-        if (entry.compare(0, sizeof name - 1, name) == 0) {
-            const std::string value = entry.substr(sizeof name - 1);
+        size_t matched = 0;
+        while (matched < length && matched < entry.size() &&
+               dos_fold(entry[matched]) == name[matched]) {
+            ++matched;
+        }
+        if (matched == length) {
+            const std::string value = entry.substr(length);
             return value.substr(0, value.find_first_of(" /"));
         }
     }
@@ -140,6 +150,7 @@ DosResult launch_program(const char* path, LaunchBlock* block) {
     if (const auto failure = host_planned_failure(HostCall::Launch)) {
         return *failure;
     }
+    host_settle_empty_creates();  // the program sees the files DOS has
     if (!block_readable) {
         return {true, dos_error::invalid_memory_block};
     }
@@ -162,6 +173,10 @@ DosResult launch_program(const char* path, LaunchBlock* block) {
     if (const uint16_t error = host_run_child(program, launch, environment, &return_code)) {
         return {true, error};
     }
+    // What the program changed in the current directory (RENAME's new name)
+    // is on disk before the run goes on.
+    const DosDrives drives = host_drives();
+    sync_folder(drives.current_drive == dos_drive_z ? drives.z_root : drives.c_current);
     last_return_code = return_code;
     return {false, 0};
 }

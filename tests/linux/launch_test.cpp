@@ -169,8 +169,10 @@ TEST_F(Launch, ProgramsSomeoneElseCouldChangeArePassedOver) {
         EXPECT_EQ(result.failed, !test.started) << test.path;
         EXPECT_EQ(result.value, test.started ? 0 : 2) << test.path;
     }
-    host_set_environment({"COMSPEC=GROUP.COM"});
-    EXPECT_FALSE(launch("GROUP.COM", "").failed) << "the interpreter COMSPEC names";
+    for (const char* interpreter : {"COMSPEC=GROUP.COM", "comspec=GROUP.COM /E:512"}) {
+        host_set_environment({interpreter});
+        EXPECT_FALSE(launch("GROUP.COM", "").failed) << interpreter;
+    }
     if (geteuid() == 0) {
         ASSERT_EQ(chown((folder_ + "/OWN.COM").c_str(), other_user, other_user), 0);
         EXPECT_EQ(launch("OWN.COM", "").value, 2) << "another user's program";
