@@ -35,12 +35,20 @@ run:
 	@rm -rf $(BUILD)/run && cp -r examples/master $(BUILD)/run
 	@cd $(BUILD)/run && ../certmenu
 
-# CERTMENU.COM in a DOSBox window, on a fresh copy of the sample master
-# directory as drive C: (the program itself on D:). Builds CERTMENU.COM only.
+# CERTMENU.COM on a fresh copy of the sample master directory, then that
+# folder's files: with a display in a DOSBox window (the folder as drive
+# C:, the program on D:); without one (no DISPLAY or WAYLAND_DISPLAY: a
+# server, an SSH session) on FreeDOS under qemu in this terminal
+# (tools/dos_run_terminal.sh). Builds CERTMENU.COM only.
 dos-run:
 	$(call build_targets,CERTMENU_COM)
-	@rm -rf $(BUILD)/dos-run && cp -r examples/master $(BUILD)/dos-run
-	@dosbox -c "mount c $(BUILD)/dos-run" -c "mount d $(BUILD)/dos" -c "c:" -c "d:certmenu"
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  rm -rf $(BUILD)/dos-run && cp -r examples/master $(BUILD)/dos-run && \
+	  dosbox -c "mount c $(BUILD)/dos-run" -c "mount d $(BUILD)/dos" -c "c:" -c "d:certmenu" \
+	    >/dev/null && ls -l $(BUILD)/dos-run; \
+	else \
+	  tools/dos_run_terminal.sh $(BUILD); \
+	fi
 
 # Installs the missing packages when running as root; elsewhere it names
 # them and the command that installs them: without a build package the
