@@ -1,9 +1,11 @@
 // A DOS child as a host process: started with the arguments and environment
 // of child_interface.h in the DOS current directory, its output copied onto
-// the screen model through a pipe, waited for to its end. While it runs it
-// has the terminal as at a shell prompt: the front end hands it over, and
-// Ctrl-C and Ctrl-\ are the child's (the utility ignores them meanwhile, as
-// a shell does for the command it waits for, in the same process group).
+// the screen model through a pipe until it ends (what it left running with
+// the pipe is no concern of the run's), waited for to its end. While it
+// runs it has the terminal as at a shell prompt: the front end hands it
+// over, and Ctrl-C and Ctrl-\ are the child's (the utility ignores them
+// meanwhile, as a shell does for the command it waits for, in the same
+// process group).
 // A built-in program runs in the forked child itself, which first undoes
 // what exec would have undone.
 #include "host/dos/child_process.h"
@@ -16,6 +18,7 @@
 #include <stdio.h>
 #include <stdio_ext.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,30 +78,66 @@ ssize_t read_retrying(int descriptor, void* buffer, size_t size) {
     return got;
 }
 
-// Copies the child's output onto the screen until every writer closed it.
-void show_output(int descriptor) {
+// Whether the child has ended (it is left to be waited for).
+bool ended(pid_t child) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == child;
+}
+
+// Shows what the pipe holds now, at most its size: what the child wrote
+// before it ended, not what a process it left running goes on writing.
+void show_what_is_left(int descriptor) {
+    const int size = fcntl(descriptor, F_GETPIPE_SZ);
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_NONBLOCK);
+    uint8_t chunk[output_chunk];
+    for (ssize_t left = size > 0 ? size : output_chunk; left > 0;) {
+        const ssize_t got = read_retrying(descriptor, chunk, sizeof chunk);
+        if (got <= 0) {
+            break;
+        }
+        for (ssize_t i = 0; i < got; ++i) {
+            host_screen_write_dos(chunk[i]);
+        }
+        left -= got;
+    }
+}
+
+// Copies the child's output onto the screen until the child has ended (a
+// process it left running may hold the pipe open long after) or every
+// writer closed the pipe. The child's end wakes the wait through a pidfd;
+// without one it is seen at the next quiet wake.
+void show_output(int descriptor, pid_t child) {
+    const int end = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     uint8_t chunk[output_chunk];
     bool unshown = false;  // output came since the screen was last shown
     for (;;) {
-        pollfd output{descriptor, POLLIN, 0};
-        const int ready = poll(&output, 1, unshown ? quiet_ms : idle_wake_ms);
+        pollfd watched[2] = {{descriptor, POLLIN, 0}, {end, POLLIN, 0}};
+        const int ready = poll(watched, 2, unshown ? quiet_ms : idle_wake_ms);
+        if (ready < 0 && errno != EINTR) {
+            break;
+        }
+        if ((watched[1].revents & POLLIN) != 0 || (end < 0 && ready == 0 && ended(child))) {
+            show_what_is_left(descriptor);
+            break;
+        }
         if (ready <= 0) {
-            if (ready < 0 && errno != EINTR) {
-                return;
-            }
             host_screen_refresh();
             unshown = false;
             continue;
         }
         const ssize_t got = read_retrying(descriptor, chunk, sizeof chunk);
         if (got <= 0) {
-            host_screen_refresh();
-            return;
+            break;
         }
         for (ssize_t i = 0; i < got; ++i) {
             host_screen_write_dos(chunk[i]);
         }
         unshown = true;
+    }
+    host_screen_refresh();
+    if (end >= 0) {
+        close(end);
     }
 }
 
@@ -288,7 +327,7 @@ uint16_t host_run_child(const HostProgram& program, const HostLaunch& launch,
     // The report pipe closes without data once execve has succeeded.
     const bool failed = read_retrying(exec_report[0], &error, sizeof error) == sizeof error;
     close(exec_report[0]);
-    show_output(output[0]);
+    show_output(output[0], child);
     close(output[0]);
     const uint16_t status = wait_for(child);
     restore_keyboard_signals(kept);

@@ -105,6 +105,18 @@ bool is_device_name(const std::string& component, const char* device) {
 
 }  // namespace
 
+bool host_entry_status(const std::string& path, struct stat* status) {
+    if (stat(path.c_str(), status) == 0) {
+        return true;
+    }
+    if (lstat(path.c_str(), status) != 0 || !S_ISLNK(status->st_mode)) {
+        return false;
+    }
+    status->st_mode = S_IFREG | S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+    status->st_size = 0;
+    return true;
+}
+
 uint16_t host_target(const char* path, HostTarget* target) {
     const uint16_t error = dos_locate(path, host_drives(), &target->location, cached_find_entry);
     if (error != 0) {
@@ -125,7 +137,7 @@ uint16_t host_target(const char* path, HostTarget* target) {
     std::string host_name;
     if (cached_find_entry(target->location.folder, target->name, &host_name)) {
         target->host_path = host_join(target->location.folder, host_name);
-        target->exists = stat(target->host_path.c_str(), &target->status) == 0;
+        target->exists = host_entry_status(target->host_path, &target->status);
         if (target->exists) {
             return 0;
         }

@@ -16,10 +16,17 @@ struct HostTarget {
     DosLocation location;
     DosDevice device;
     std::string name;       // canonical DOS name of the last component
-    bool exists;            // a host file or folder is behind the name
+    bool exists;            // a host entry is behind the name (host_entry_status)
     std::string host_path;  // that one, or where a new file of the name goes
     struct stat status;     // when it exists
 };
+
+// What DOS sees of the host entry at `path`: the file or folder it leads
+// to, or, for a symbolic link that leads nowhere (to nothing, or round in a
+// loop), an empty writable file that cannot be opened, so that the name is
+// replaced and deleted as a file's and never gets a twin beside it. False
+// when there is no entry.
+bool host_entry_status(const std::string& path, struct stat* status);
 
 // Resolves `path` for open, create, delete and launch. Returns 0 or the DOS
 // error: 15 (no such drive), 3 (a folder on the way is missing, or the last

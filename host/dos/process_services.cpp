@@ -18,6 +18,7 @@
 #include "host/dos/handle_table.h"
 #include "host/dos/reset_parts.h"
 #include "host/dos/screen_model.h"
+#include "host/file_safety/trusted_program.h"
 
 namespace {
 
@@ -73,8 +74,32 @@ bool read_environment(uint16_t segment, std::vector<std::string>* entries) {
     return false;
 }
 
+// The interpreter that the program's own COMSPEC names, as the program
+// takes it from there (the first entry of that name in any case, up to a
+// blank or a switch); empty when it is unset.
+std::string own_interpreter() {
+    std::vector<std::string> entries;
+    read_environment(0, &entries);
+    constexpr char name[] = "COMSPEC=";
+    constexpr size_t length = sizeof name - 1;
+    for (const std::string& entry : entries) {
+        size_t matched = 0;
+        while (matched < length && matched < entry.size() &&
+               dos_fold(entry[matched]) == name[matched]) {
+            ++matched;
+        }
+        if (matched == length) {
+            const std::string value = entry.substr(length);
+            return value.substr(0, value.find_first_of(" /"));
+        }
+    }
+    return "";
+}
+
 // The host file a DOS program path names, or DOS's reason why it cannot
-// be started.
+// be started. A program found in a folder (RENAME in the current directory
+// or on PATH) that someone else could have changed is passed over as if it
+// were not there; the interpreter COMSPEC names is the user's own choice.
 uint16_t find_program(const char* path, HostProgram* program) {
     HostTarget target;
     if (const uint16_t error = host_target(path, &target)) {
@@ -91,6 +116,9 @@ uint16_t find_program(const char* path, HostProgram* program) {
     }
     if (!S_ISREG(target.status.st_mode) || (target.status.st_mode & execute_bits) == 0) {
         return dos_error::access_denied;
+    }
+    if (path != own_interpreter() && !trusted_program(target.host_path)) {
+        return dos_error::file_not_found;
     }
     *program = {target.host_path, nullptr};
     return 0;

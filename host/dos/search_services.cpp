@@ -13,6 +13,7 @@
 
 #include "dos/dos.h"
 #include "host/dos/controls.h"
+#include "host/dos/dos_paths.h"
 #include "host/dos/drive_services.h"
 #include "host/dos/faults.h"
 #include "host/dos/reset_parts.h"
@@ -85,7 +86,7 @@ bool return_entry(FindRecord* record, const HostSearch& search, uint32_t positio
         const DosEntry& entry = search.entries[position];
         const std::string path = host_join(search.folder, entry.host_name);
         struct stat status;
-        if (stat(path.c_str(), &status) != 0) {
+        if (!host_entry_status(path, &status)) {
             continue;
         }
         const bool directory = S_ISDIR(status.st_mode);
@@ -153,7 +154,7 @@ DosResult dos_find_first(const char* pattern, uint16_t attributes) {
         struct stat status;
         const std::string path = host_join(location.folder, entry.host_name);
         if (dos_template_matches(search_template, dos_padded_name(entry.name)) &&
-            stat(path.c_str(), &status) == 0 && shown(path, status, attributes)) {
+            host_entry_status(path, &status) && shown(path, status, attributes)) {
             search.entries.push_back(std::move(entry));
         }
     }

@@ -2,7 +2,9 @@
 #include "host/file_safety/folder_check.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <limits.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <map>
@@ -13,6 +15,18 @@ namespace {
 
 constexpr char cannot_work[] = "CERTMENU cannot work in this directory: ";
 constexpr char nothing_changed[] = "Nothing was changed.\n";
+// The DOS names of the files a run reads or changes.
+constexpr const char* worked_names[] = {"KEPCERT.DAT", "KEPCERT.BAK", "EXHIBIT.1", "EXHIBIT.2",
+                                        "EXHIBIT.TPL"};
+
+bool worked_on(const std::string& canonical) {
+    for (const char* name : worked_names) {
+        if (canonical == name) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -24,13 +38,14 @@ std::string current_folder_problem() {
     }
     DIR* listing = opendir(folder);
     if (listing == nullptr) {
-        return "";  // an unreadable folder: DOS sees no files there, as it would
+        return std::string(cannot_work) + "its list of files cannot be read (" + strerror(errno) +
+               ").\n" + nothing_changed;
     }
     std::map<std::string, std::string> host_name_of;
     std::string problem;
     while (const dirent* entry = readdir(listing)) {
         std::string canonical;
-        if (!dos_canonical_name(entry->d_name, false, &canonical)) {
+        if (!dos_canonical_name(entry->d_name, false, &canonical) || !worked_on(canonical)) {
             continue;
         }
         const auto [named, first] = host_name_of.emplace(canonical, entry->d_name);

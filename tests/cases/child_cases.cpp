@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "dos/layouts.h"
 #include "support/record_log.h"
+#include "support/runner_tools.h"
 #include "support/test_text.h"
 
 std::vector<ChildCase> child_cases() {
@@ -39,17 +39,10 @@ std::vector<ChildCase> child_cases() {
     };
 }
 
-int kept_paragraphs_from_map(const std::string& map_path) {
-    std::ifstream map(map_path);
-    for (std::string line; std::getline(map, line);) {
-        const size_t symbol = line.find("__stack_start = .");
-        const size_t address = line.find("0x");
-        if (symbol != std::string::npos && address < symbol) {
-            return static_cast<int>(strtoul(line.c_str() + address, nullptr, 16) / 16) +
-                   paragraphs_past_stack;
-        }
-    }
-    return -1;
+int kept_paragraphs_from_map() {
+    constexpr int paragraphs_past_stack_start = 0x60;
+    const long stack_start = dos_map_symbol("CERTMENU.COM", "__stack_start");
+    return stack_start < 0 ? -1 : static_cast<int>(stack_start / 16) + paragraphs_past_stack_start;
 }
 
 DosCase child_dos_case(const ChildCase& row, const std::string& folder,

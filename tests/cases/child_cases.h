@@ -6,7 +6,7 @@
 // - the cursor at row 23, column 1 (from 0: 22, 0), under the prompt line
 //   that read_line ended with a line feed;
 // - its parent's memory block, CERTMENU's, shrunk to (stack segment - PSP)
-//   + paragraphs_past_stack, the stack segment taken from the link map.
+//   + 60h, the stack segment taken from the link map.
 #pragma once
 
 #include <map>
@@ -31,10 +31,11 @@ struct ChildCase {
 std::vector<ChildCase> child_cases();
 
 // The paragraphs CERTMENU keeps while a child runs: (stack segment - PSP)
-// + paragraphs_past_stack, the stack's offset (__stack_start) read from the link map of
-// CERTMENU.COM (a .COM's stack segment is PSP + offset / 16); -1 when the
-// map has no such line.
-int kept_paragraphs_from_map(const std::string& map_path);
+// + 60h (its 400h-byte stack and 20h paragraphs above it, written out here
+// rather than taken from the program's own figures), the stack's offset
+// (__stack_start) read from the link map of CERTMENU.COM (a .COM's stack
+// segment is PSP + offset / 16); -1 when the map has no such line.
+int kept_paragraphs_from_map();
 
 // The row's case: its files and the recording program (`recorder`, its
 // bytes) written to the host folder `folder`, its keys and environment.

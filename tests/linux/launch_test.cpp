@@ -6,10 +6,14 @@
 #include <stdio.h>
 #include <stdio_ext.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "host/dos/child_interface.h"
 #include "linux/launch.h"
 #include "support/host_folder.h"
+#include "support/ordinary_user.h"
 #include "support/process_view.h"
 #include "support/runner_tools.h"
 
@@ -84,6 +88,26 @@ TEST_F(Launch, ReturnCodeWordFromExitOrSignal) {
     }
 }
 
+// Load and execute ends with the child, though a process it left running
+// still holds its output; what the child wrote before it ended is shown.
+TEST_F(Launch, EndsWhenTheChildEndsWhateverItLeftRunning) {
+    script("LEAVE.COM",
+           "printf 'BEFORE\\r\\n'; /bin/sleep 30 & echo $! > left.pid; printf 'AFTER'; exit 5");
+    timespec start, end;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const DosResult result = launch("LEAVE.COM", "");
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    const std::string left = content("left.pid");
+    if (!left.empty()) {
+        kill(std::stoi(left), SIGKILL);
+    }
+    ASSERT_FALSE(result.failed) << result.value;
+    EXPECT_LT(end.tv_sec - start.tv_sec, 10) << "load and execute waited for the process left";
+    EXPECT_EQ(dos_child_return_code(), 5);
+    EXPECT_EQ(host_screen_row(0).substr(0, 7), "BEFORE ");
+    EXPECT_EQ(host_screen_row(1).substr(0, 6), "AFTER ");
+}
+
 TEST_F(Launch, NothingStartsWhenThePathNamesNoProgram) {
     script("MARK.COM", "echo ran >> ran.txt\nexit 3");
     put("DATA.COM", "#!/bin/sh\necho ran >> ran.txt\n", 0644);
@@ -106,6 +130,53 @@ TEST_F(Launch, NothingStartsWhenThePathNamesNoProgram) {
     }
     EXPECT_EQ(content("ran.txt"), "ran\n");
     EXPECT_EQ(dos_child_return_code(), 3);  // still the last child's
+}
+
+// A program that someone else could have changed (written, or replaced in
+// its folder) is passed over as if it were not there, unless it is the
+// interpreter that COMSPEC names.
+TEST_F(Launch, ProgramsSomeoneElseCouldChangeArePassedOver) {
+    put("OPEN/");
+    put("STICKY/");
+    ASSERT_EQ(chmod((folder_ + "/OPEN").c_str(), 0777), 0);
+    ASSERT_EQ(chmod((folder_ + "/STICKY").c_str(), 01777), 0);
+    const struct {
+        const char* path;
+        mode_t mode;
+        const char* link;  // the path is a symbolic link to this one
+        bool started;
+    } cases[] = {
+        {"OWN.COM", 0755, nullptr, true},
+        {"GROUP.COM", 0775, nullptr, false},
+        {"OTHERS.COM", 0757, nullptr, false},
+        {"OPEN/PROG.COM", 0755, nullptr, false},
+        {"STICKY/PROG.COM", 0755, nullptr, true},
+        {"TO_OPEN.COM", 0, "OPEN/PROG.COM", false},
+        {"OPEN/TO_OWN.COM", 0, "../OWN.COM", false},
+        {"TO_OWN.COM", 0, "OWN.COM", true},
+    };
+    for (const auto& test : cases) {
+        if (test.link != nullptr) {
+            ASSERT_EQ(symlink(test.link, (folder_ + "/" + test.path).c_str()), 0) << test.path;
+        } else {
+            put(test.path, "#!/bin/sh\nexit 9\n", test.mode);
+        }
+    }
+    for (const auto& test : cases) {
+        std::string path = test.path;
+        std::replace(path.begin(), path.end(), '/', '\\');
+        const DosResult result = launch(path.c_str(), "");
+        EXPECT_EQ(result.failed, !test.started) << test.path;
+        EXPECT_EQ(result.value, test.started ? 0 : 2) << test.path;
+    }
+    for (const char* interpreter : {"COMSPEC=GROUP.COM", "comspec=GROUP.COM /E:512"}) {
+        host_set_environment({interpreter});
+        EXPECT_FALSE(launch("GROUP.COM", "").failed) << interpreter;
+    }
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((folder_ + "/OWN.COM").c_str(), other_user, other_user), 0);
+        EXPECT_EQ(launch("OWN.COM", "").value, 2) << "another user's program";
+    }
 }
 
 // The host DOS keeps what it read of a folder for the next lookups: a

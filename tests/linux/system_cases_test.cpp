@@ -1,11 +1,12 @@
 // The host program on a real Linux system, as a user runs it: build/certmenu
 // (or an installed or copied certmenu) as a real process in a master
-// directory of the test's own, with what DOS has no words for: links, a run
-// ended by a signal during its copy, two runs at once in one directory, a
-// certmenu used outside its build tree, and what an ordinary user meets
-// (another user's files in a shared folder, a folder one may not add files
-// to, an immutable file, a umask, a file size limit), run as an ordinary
-// user when the tests run as root. Afterwards every entry of the folder
+// directory of the test's own, with what DOS has no words for: links (links
+// that lead nowhere among them), a run ended by a signal during its copy,
+// two runs at once in one directory, a certmenu used outside its build tree,
+// and what an ordinary user meets (another user's files and RENAME programs
+// in a shared folder, a folder that cannot be listed, a folder one may not
+// add files to, an immutable file, a umask, a file size limit), run as an
+// ordinary user when the tests run as root. Afterwards every entry of the folder
 // (hidden files included) and every file outside it that a link led to must
 // be as the case says, and the last screen must hold the case's message.
 #include <dirent.h>
@@ -43,6 +44,10 @@ const std::string firrea = "FIRREA AND ENVIRONMENTAL CERTIFICATION\r\n";
 const std::string environmental = "ENVIRONMENTAL CERTIFICATION\r\n";
 const std::string outside_data = "A FILE OUTSIDE THE MASTER DIRECTORY\r\n";
 const std::string big_template(64 * 1024, 'E');  // beyond a limit of 8 KiB
+const std::string own_notes = "MY NOTES\r\n";
+// A RENAME program of the folder's that leaves a mark when it runs (and
+// renames nothing).
+const std::string marking_program = "#!/bin/sh\necho RAN > RAN.TXT\n";
 // How many old-style hidden names (".certmenu-new-<pid>-<n>") another user
 // takes ahead of a run: every one the run would have tried.
 constexpr int taken_names = 1000;
@@ -58,7 +63,8 @@ constexpr int refused_status = 1;  // a run refused before the menu
 struct Step {
     // Leftover: a hidden file as a run ended by force leaves it. Others: a
     // file of another user. Immutable: chattr +i. Shared: the folder is
-    // root's, mode 1777. Closed: the folder is the user's, mode 0555.
+    // root's, mode 1777. Closed: the folder is the user's, mode 0555. Mode:
+    // the path (the folder itself for "") gets the octal mode `value`.
     enum Kind {
         Write,
         Symlink,
@@ -69,10 +75,11 @@ struct Step {
         Others,
         Immutable,
         Shared,
-        Closed
+        Closed,
+        Mode
     } kind;
     std::string path;
-    std::string value;  // the bytes, the link's target, the new name
+    std::string value;  // the bytes, the link's target, the new name, the mode
 };
 
 enum class Run {
@@ -131,6 +138,19 @@ SystemCase signal_case(const char* name, int signal_number, std::vector<std::str
             signal_number};
 }
 
+// Entry 2 as the ordinary user with a RENAME.COM in the folder (`start`
+// makes it): run when `started`, else passed over for the interpreter's
+// RENAME, which parks the condition file.
+SystemCase rename_program_case(const char* name, std::vector<Step> start, bool started) {
+    std::vector<Entry> after = {
+        first_template, second_template, {"EXHIBIT.TPL", firrea}, {"RENAME.COM", marking_program}};
+    after.push_back(started ? active_condition : parked_condition);
+    if (started) {
+        after.push_back({"RAN.TXT", "RAN\n"});
+    }
+    return {name, start, Run::Entries, {"2\r"}, after, {}, 0, true, {}, expected_ready_lines[1][0]};
+}
+
 std::vector<SystemCase> system_cases() {
     return {
         // Links: the copy replaces the link, never writes through it.
@@ -166,6 +186,29 @@ std::vector<SystemCase> system_cases() {
          {"1\r"},
          {{"KEPCERT.DAT", "", "../condition.txt"}, first_template, second_template},
          {{"condition.txt", condition}}},
+        // A link that leads nowhere (its file gone, or a loop) is the file of
+        // its name: replaced by a copy, removed by entry 1; the next run finds
+        // one name.
+        {"dangling_template_link_entries_2_then_0",
+         {{Step::Symlink, "exhibit.tpl", "gone.tpl"}},
+         Run::Entries,
+         {"2\r", "0\r"},
+         {parked_condition, first_template, second_template, {"EXHIBIT.TPL", firrea}}},
+        {"looping_template_link_entries_3_then_0",
+         {{Step::Symlink, "exhibit.tpl", "exhibit.tpl"}},
+         Run::Entries,
+         {"3\r", "0\r"},
+         {parked_condition, first_template, second_template, {"EXHIBIT.TPL", environmental}}},
+        {"dangling_template_link_entry_1",
+         {{Step::Move, "kepCERT.DAT", "kepCERT.BAK"}, {Step::Symlink, "exhibit.tpl", "gone.tpl"}},
+         Run::Entries,
+         {"1\r"},
+         {active_condition, first_template, second_template}},
+        {"looping_template_link_entry_1",
+         {{Step::Symlink, "exhibit.tpl", "exhibit.tpl"}},
+         Run::Entries,
+         {"1\r"},
+         {active_condition, first_template, second_template}},
 
         // A run ended by a signal during its copy leaves the old template
         // whole; after a kill, the next run finds nothing in its way.
@@ -266,6 +309,44 @@ std::vector<SystemCase> system_cases() {
          true,
          {.file_size_limit = 8192},
          expected_not_copied},
+        // A folder that may be searched but not listed: DOS would see no
+        // file there, so the run is refused before the menu.
+        {"folder_not_listable_entry_2",
+         {{Step::Mode, "", "0311"}},
+         Run::Entries,
+         {"2\r"},
+         {active_condition, first_template, second_template},
+         {},
+         0,
+         true,
+         {},
+         expected_folder_not_listable,
+         refused_status},
+        // A RENAME program of the folder runs only when nobody but the user
+        // (or root) could have written or replaced it.
+        rename_program_case(
+            "own_rename_program_entry_2",
+            {{Step::Write, "RENAME.COM", marking_program}, {Step::Mode, "RENAME.COM", "0755"}},
+            true),
+        rename_program_case("own_rename_program_in_shared_folder_entry_2",
+                            {{Step::Write, "RENAME.COM", marking_program},
+                             {Step::Mode, "RENAME.COM", "0755"},
+                             {Step::Shared, "", ""}},
+                            true),
+        rename_program_case("others_rename_program_in_shared_folder_entry_2",
+                            {{Step::Others, "RENAME.COM", marking_program},
+                             {Step::Mode, "RENAME.COM", "0755"},
+                             {Step::Shared, "", ""}},
+                            false),
+        rename_program_case(
+            "rename_program_its_group_may_write_entry_2",
+            {{Step::Write, "RENAME.COM", marking_program}, {Step::Mode, "RENAME.COM", "0775"}},
+            false),
+        rename_program_case("rename_program_in_folder_others_may_write_entry_2",
+                            {{Step::Write, "RENAME.COM", marking_program},
+                             {Step::Mode, "RENAME.COM", "0755"},
+                             {Step::Mode, "", "0777"}},
+                            false),
 
         // One DOS name for two host files: refused before the menu. (The
         // twins hold the same bytes: which of them the folder lists first
@@ -299,6 +380,18 @@ std::vector<SystemCase> system_cases() {
          {},
          expected_one_dos_name,
          refused_status},
+        // Twins among files the program never reads or changes are no concern
+        // of its.
+        {"twins_of_other_files_entry_2",
+         {{Step::Write, "notes.txt", own_notes}, {Step::Write, "NOTES.TXT", own_notes}},
+         Run::Entries,
+         {"2\r"},
+         {parked_condition,
+          first_template,
+          second_template,
+          {"EXHIBIT.TPL", firrea},
+          {"NOTES.TXT", own_notes},
+          {"NOTES.TXT (a second host name)", own_notes}}},
 
         {"second_run_waits_entry_2_then_3",
          {},
@@ -438,6 +531,11 @@ void apply(const std::string& folder, const Step& step, const Layout& layout) {
             break;
         case Step::Closed:
             ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+            break;
+        case Step::Mode:
+            ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(std::stoi(step.value, nullptr, 8))),
+                      0)
+                << step.path;
             break;
     }
 }
@@ -698,6 +796,8 @@ TEST_P(SystemCases, LeaveTheFolderAsTheCaseSays) {
                 run_entries(program, folder, test.keys, settings, test.message, test.exit_code));
     }
 
+    // Listable again, whatever mode a step gave the folder.
+    chmod(folder.c_str(), 0755);
     std::map<std::string, Entry> expected;
     for (const Entry& entry : test.after) {
         expected[entry.name] = entry;

@@ -123,7 +123,7 @@ std::vector<DosCase> child_dos_cases(const std::vector<ChildCase>& rows, CaseFol
 }
 
 int kept_paragraphs() {
-    return kept_paragraphs_from_map(std::string(CERTMENU_DOS_DIR) + "/CERTMENU.COM.map");
+    return kept_paragraphs_from_map();
 }
 
 void expect_child_table(const std::vector<ChildCase>& rows,

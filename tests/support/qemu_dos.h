@@ -10,7 +10,7 @@
 // which runs A:\AUTOEXEC.BAT; a relative path is taken from the working
 // directory, else from the source folder). Each qemu start gets:
 //   A:  a copy of that floppy; its AUTOEXEC.BAT is the run's batch, and
-//       HALT.COM and FLUSH.COM the runner's own (see qemu_dos.cpp)
+//       HALT.COM and FLUSH.COM the runner's own (see qemu_batch.cpp)
 //   B:  a floppy, empty or with the files of `floppy_folder`: with one
 //       floppy drive DOS would take B: for A: and stop to ask for B:'s
 //       diskette when a program names B:

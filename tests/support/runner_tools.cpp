@@ -156,6 +156,19 @@ std::string dos_program_bytes(const std::string& name) {
     return read_file(fs::path(CERTMENU_DOS_DIR) / name);
 }
 
+long dos_map_symbol(const std::string& program, const std::string& symbol) {
+    std::ifstream map(fs::path(CERTMENU_DOS_DIR) / (program + ".map"));
+    // "                0x00001ff0                        __stack_start = ."
+    for (std::string line; std::getline(map, line);) {
+        const size_t name = line.find(symbol + " = ");
+        const size_t address = line.find("0x");
+        if (name != std::string::npos && address < name) {
+            return strtol(line.c_str() + address, nullptr, 16);
+        }
+    }
+    return -1;
+}
+
 std::string partitioned_disk(const fs::path& stage, int* cylinders) {
     uintmax_t bytes = 0;
     for (const auto& entry : fs::recursive_directory_iterator(stage)) {

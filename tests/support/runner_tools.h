@@ -1,7 +1,7 @@
 // Host-side helpers both DOS runners (DOSBox, FreeDOS under qemu) build on:
-// whole files (which the host and tmux runners read too), tools on PATH,
-// the CI switch, and the parts of a case's batch that are the same on
-// either DOS.
+// whole files (which the host and tmux runners read too), tools on PATH and
+// the DOS programs (for a runner's reason it cannot run), and the parts of
+// a case's batch that are the same on either DOS.
 #pragma once
 
 #include <stddef.h>
@@ -62,6 +62,11 @@ void copy_upper(const std::filesystem::path& from, const std::filesystem::path& 
 // The bytes of a program of the DOS build (build/dos/<name>), "" when
 // it is missing.
 std::string dos_program_bytes(const std::string& name);
+
+// The address the link map of a program of the DOS build
+// (build/dos/<program>.map) gives `symbol` ("__stack_start"); -1 when the
+// map has no such line.
+long dos_map_symbol(const std::string& program, const std::string& symbol);
 
 // C: of both runners: a hard disk with the heads and sectors per track a
 // BIOS gives a small IDE disk, one FAT16 partition from the second track.

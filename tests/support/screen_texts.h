@@ -49,9 +49,12 @@ inline constexpr char expected_not_activated[] =
 inline constexpr char expected_not_copied[] = "THE TEMPLATE COULD NOT BE COPIED TO EXHIBIT.TPL.";
 
 // The Linux build's refusals before the menu, on standard error: a DOS name
-// that two host files share (the message names both), a directory whose
-// path cannot be had.
+// that two host files share (the message names both), a directory that
+// cannot be listed, a directory whose path cannot be had.
 inline constexpr char expected_one_dos_name[] = " are one name to DOS.";
+inline constexpr char expected_folder_not_listable[] =
+    "CERTMENU cannot work in this directory: its list of files cannot be read (Permission "
+    "denied).";
 inline constexpr char expected_path_unusable[] =
     "CERTMENU cannot work in this directory: its path is too long for this system, or it was "
     "removed.";
