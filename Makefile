@@ -9,7 +9,7 @@ PREFIX     ?= /usr/local
 # that need it are skipped (make dist needs zip, dpkg-dev and debhelper).
 BUILD_PACKAGES := cmake g++ libgtest-dev
 PACKAGES := $(BUILD_PACKAGES) dosbox tmux mtools dosfstools qemu-system-x86 clang \
-            libclang-rt-14-dev clang-format zip unzip dpkg-dev debhelper lintian man-db
+            libclang-rt-14-dev clang-format zip unzip dpkg-dev debhelper lintian man-db strace
 
 .PHONY: all build dos run dos-run test packages format-check bench clean fuzz fuzz-build fuzz-short \
         test-sanitize dist install uninstall

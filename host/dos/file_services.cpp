@@ -17,8 +17,10 @@
 #include "host/dos/dos_paths.h"
 #include "host/dos/faults.h"
 #include "host/dos/handle_table.h"
+#include "host/dos/held_creates.h"
 #include "host/dos/screen_model.h"
 #include "host/dos/standard_input.h"
+#include "host/file_safety/folder_sync.h"
 #include "host/file_safety/replacement_file.h"
 #include "host/file_safety/write_all.h"
 
@@ -93,6 +95,9 @@ DosResult dos_create_file(const char* path, uint16_t attributes) {
     if (target.device != DosDevice::None) {
         return open_device(handle, target.device);
     }
+    // An empty file that a create of the name left is emptied again: it
+    // never takes the name.
+    host_drop_empty_create(target.location.folder, target.name);
     // The file of this DOS name, in whatever case the host spells it, is
     // replaced by the new one at close.
     // An empty file this process made a moment ago is no user's read-only
@@ -132,6 +137,7 @@ DosResult dos_open_file(const char* path, uint8_t access) {
     if (const auto failure = host_planned_failure(HostCall::Open)) {
         return *failure;
     }
+    host_settle_empty_creates();
     HostTarget target;
     if (const uint16_t error = host_target(path, &target)) {
         return {true, error};
@@ -304,8 +310,23 @@ DosResult dos_delete_file(const char* path) {
         }
         created->dropped = true;
         replacement_discard(&created->replacement);
-        if (target.exists && S_ISREG(target.status.st_mode)) {
-            unlink(target.host_path.c_str());
+        if (target.exists && S_ISREG(target.status.st_mode) &&
+            unlink(target.host_path.c_str()) == 0) {
+            sync_folder(target.location.folder);
+        }
+        return {false, 0};
+    }
+    bool held_read_only = false;
+    if (host_held_empty_create(target.location.folder, target.name, &held_read_only)) {
+        // The empty file a create left goes unseen, and the old file it
+        // stood for on DOS with it.
+        if (held_read_only) {
+            return {true, dos_error::access_denied};
+        }
+        host_drop_empty_create(target.location.folder, target.name);
+        if (target.exists && S_ISREG(target.status.st_mode) &&
+            unlink(target.host_path.c_str()) == 0) {
+            sync_folder(target.location.folder);
         }
         return {false, 0};
     }
@@ -319,6 +340,7 @@ DosResult dos_delete_file(const char* path) {
     if (unlink(target.host_path.c_str()) != 0) {
         return {true, error_of_errno(errno)};
     }
+    sync_folder(target.location.folder);  // the removal on disk before the run goes on
     return {false, 0};
 }
 

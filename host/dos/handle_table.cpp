@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/dos/held_creates.h"
 #include "host/dos/reset_parts.h"
 #include "host/file_safety/private_copy.h"
 
@@ -76,6 +77,9 @@ bool host_close_handle(HostHandle* open) {
         }
         if (open->replacing && open->dropped) {
             replacement_discard(&open->replacement);
+        } else if (open->replacing && host_hold_empty_create(open)) {
+            *open = HostHandle{};  // its descriptor is held now
+            return true;
         } else if (open->replacing) {
             closed = replacement_finish(open->descriptor, &open->replacement);
         }
@@ -101,6 +105,7 @@ void host_close_files() {
             host_close_handle(&open);
         }
     }
+    host_settle_empty_creates();
 }
 
 void host_reset_handles() {

@@ -12,12 +12,15 @@
 #include "host/dos/child_process.h"
 #include "host/dos/controls.h"
 #include "host/dos/dos_paths.h"
+#include "host/dos/drive_services.h"
 #include "host/dos/far_memory.h"
 #include "host/dos/faults.h"
 #include "host/dos/front_end.h"
 #include "host/dos/handle_table.h"
+#include "host/dos/held_creates.h"
 #include "host/dos/reset_parts.h"
 #include "host/dos/screen_model.h"
+#include "host/file_safety/folder_sync.h"
 #include "host/file_safety/trusted_program.h"
 
 namespace {
@@ -147,6 +150,7 @@ DosResult launch_program(const char* path, LaunchBlock* block) {
     if (const auto failure = host_planned_failure(HostCall::Launch)) {
         return *failure;
     }
+    host_settle_empty_creates();  // the program sees the files DOS has
     if (!block_readable) {
         return {true, dos_error::invalid_memory_block};
     }
@@ -169,6 +173,10 @@ DosResult launch_program(const char* path, LaunchBlock* block) {
     if (const uint16_t error = host_run_child(program, launch, environment, &return_code)) {
         return {true, error};
     }
+    // What the program changed in the current directory (RENAME's new name)
+    // is on disk before the run goes on.
+    const DosDrives drives = host_drives();
+    sync_folder(drives.current_drive == dos_drive_z ? drives.z_root : drives.c_current);
     last_return_code = return_code;
     return {false, 0};
 }

@@ -16,6 +16,7 @@
 #include "host/dos/dos_paths.h"
 #include "host/dos/drive_services.h"
 #include "host/dos/faults.h"
+#include "host/dos/held_creates.h"
 #include "host/dos/reset_parts.h"
 #include "host/dos/stamp_packing.h"
 #include "host/dos_names/dos_names.h"
@@ -132,6 +133,7 @@ DosResult dos_find_first(const char* pattern, uint16_t attributes) {
     if (const auto failure = host_planned_failure(HostCall::FindFirst)) {
         return *failure;
     }
+    host_settle_empty_creates();
     DosLocation location;
     if (const uint16_t error = dos_locate(pattern, host_drives(), &location)) {
         return {true, error};
@@ -179,6 +181,7 @@ DosResult dos_find_next() {
     if (const auto failure = host_planned_failure(HostCall::FindNext)) {
         return *failure;
     }
+    host_settle_empty_creates();
     FindRecord* record = transfer_address;
     if (memcmp(record->reserved + reserved_marker, marker, sizeof marker) != 0) {
         return {true, dos_error::no_more_files};

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/dos_names/dos_names.h"
+#include "host/file_safety/folder_sync.h"
 
 namespace {
 
@@ -181,14 +182,6 @@ bool synced(int descriptor) {
     return fsync(descriptor) == 0 || errno == EINVAL || errno == EROFS;
 }
 
-void sync_folder(const std::string& folder) {
-    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        fsync(descriptor);
-        close(descriptor);
-    }
-}
-
 }  // namespace
 
 void replacement_use_unnamed_files(bool use) {
@@ -260,9 +253,7 @@ bool replacement_finish(int descriptor, ReplacementFile* file) {
     }
     file->temporary.clear();
     file->old_file = false;
-    if (!never_written) {
-        sync_folder(file->folder);
-    }
+    sync_folder(file->folder);
     note_if_empty(descriptor);
     return true;
 }

@@ -77,11 +77,8 @@ int replacement_open(const std::string& folder, const std::string& host_path,
 
 // Puts the file in place of the name: its data on disk, then the name (a
 // link when the name is free and the file unnamed, else a rename), then the
-// folder's entry on disk. A file that is empty and was
-// never written (a create closed at once, as a copy's first step makes) has
-// no data for the disk and waits for no flush: a power cut leaves the name
-// as it was or empty, never part of a file, and the next file put in place
-// in the folder flushes it with its own. False when it could not be put in
+// folder's entry on disk. A file that is empty and was never written has
+// no data for the disk. False when it could not be put in
 // place (a write fell short, its data could not be put on disk, the name
 // could not be taken); it is discarded then. The descriptor stays open.
 bool replacement_finish(int descriptor, ReplacementFile* file);

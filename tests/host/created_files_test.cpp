@@ -60,18 +60,51 @@ TEST_P(CreatedFiles, TakeTheirNameWholeAtClose) {
 }
 
 // A create closed at once, as a copy's first step makes when the name is
-// new: the empty file takes the name at close (it has no data for the disk,
-// so it is not flushed), the next create of the name removes it at once, and
-// the whole copy takes the name at its close. An empty create over an old
-// file empties the name, keeping the old file's mode.
-TEST_P(CreatedFiles, ClosedAtOnceTakeTheirNameEmpty) {
+// new: to DOS the name holds an empty file from then on, but the host's
+// name takes it only when a call could see it. A create of the name anew
+// (the copy's second step) drops it unseen, so the name holds no file
+// until the whole copy takes it at its close; a delete drops it too. Once
+// seen (an open), the empty file is at the name (it has no data for the
+// disk, so it is not flushed), the next create of the name removes it at
+// once, and the whole copy takes the name at its close. An empty create
+// over an old file empties the name, keeping the old file's mode.
+TEST_P(CreatedFiles, ClosedAtOnceTakeTheirNameEmptyWhenSeen) {
+    const auto visible_names = [this] {
+        std::set<std::string> names;
+        for (const std::string& name : host_names()) {
+            if (name.rfind(".certmenu-new-", 0) != 0) {
+                names.insert(name);
+            }
+        }
+        return names;
+    };
+    const DosResult unseen = dos_create_file("COPY.TXT", 0);
+    ASSERT_FALSE(unseen.failed);
+    EXPECT_FALSE(dos_close_file(unseen.value).failed);
+    EXPECT_EQ(visible_names(), std::set<std::string>{});
+    const DosResult anew = dos_create_file("COPY.TXT", 0);
+    ASSERT_FALSE(anew.failed);
+    EXPECT_EQ(write_text(anew.value, "WHOLE").value, 5);
+    EXPECT_EQ(visible_names(), std::set<std::string>{});
+    EXPECT_FALSE(dos_close_file(anew.value).failed);
+    EXPECT_EQ(host_names(), std::set<std::string>{"COPY.TXT"});
+    EXPECT_EQ(content("COPY.TXT"), "WHOLE");
+    put("gone.txt", "GONE");
+    const DosResult deleted = dos_create_file("GONE.TXT", 0);
+    EXPECT_FALSE(dos_close_file(deleted.value).failed);
+    EXPECT_EQ(content("gone.txt"), "GONE");
+    EXPECT_FALSE(dos_delete_file("GONE.TXT").failed);
+    EXPECT_EQ(host_names(), std::set<std::string>{"COPY.TXT"});
+    ASSERT_EQ(unlink("COPY.TXT"), 0);
+
     const DosResult first = dos_create_file("EXHIBIT.TPL", 0);
     ASSERT_FALSE(first.failed);
     EXPECT_FALSE(dos_close_file(first.value).failed);
-    EXPECT_EQ(host_names(), std::set<std::string>{"EXHIBIT.TPL"});
-    EXPECT_EQ(content("EXHIBIT.TPL"), "");
+    EXPECT_EQ(visible_names(), std::set<std::string>{});
     const DosResult opened = dos_open_file("EXHIBIT.TPL", access_write);
     ASSERT_FALSE(opened.failed);
+    EXPECT_EQ(host_names(), std::set<std::string>{"EXHIBIT.TPL"});
+    EXPECT_EQ(content("EXHIBIT.TPL"), "");
     EXPECT_FALSE(dos_close_file(opened.value).failed);
 
     const DosResult second = dos_create_file("EXHIBIT.TPL", 0);
@@ -85,8 +118,9 @@ TEST_P(CreatedFiles, ClosedAtOnceTakeTheirNameEmpty) {
     put("old.txt", "OLD", 0640);
     const DosResult emptied = dos_create_file("OLD.TXT", 0);
     ASSERT_FALSE(emptied.failed);
-    EXPECT_EQ(content("old.txt"), "OLD");  // until the close
     EXPECT_FALSE(dos_close_file(emptied.value).failed);
+    EXPECT_EQ(content("old.txt"), "OLD");               // until a call could see it
+    EXPECT_FALSE(dos_find_first("OLD.TXT", 0).failed);  // a search sees it
     EXPECT_EQ(host_names(), (std::set<std::string>{"EXHIBIT.TPL", "old.txt"}));
     EXPECT_EQ(content("old.txt"), "");
     struct stat status;
@@ -169,6 +203,7 @@ TEST_P(CreatedFiles, LeaveTheNameAsItWasWhenTheProcessIsKilled) {
     EXPECT_EQ(host_names().size(), GetParam() ? 1u : 2u);
     const DosResult open = dos_create_file("OTHER.TXT", 0);
     ASSERT_FALSE(open.failed);
+    write_text(open.value, "OTHER");
     replacement_remove_stale(folder_);
     EXPECT_EQ(host_names().size(), GetParam() ? 1u : 2u);
     EXPECT_FALSE(dos_close_file(open.value).failed);

@@ -49,6 +49,10 @@ TEST_F(Files, CreateWritesUpperCaseOrReusesTheExistingName) {
     const DosResult reused = dos_create_file("MIXED.TXT", 0);
     ASSERT_FALSE(reused.failed);
     EXPECT_FALSE(dos_close_file(reused.value).failed);
+    const DosResult reopened = dos_open_file("MIXED.TXT", access_read);
+    ASSERT_FALSE(reopened.failed);
+    EXPECT_EQ(read_text(reopened.value, 100), "");
+    EXPECT_FALSE(dos_close_file(reopened.value).failed);
 
     EXPECT_EQ(host_names(), (std::set<std::string>{"Mixed.Txt", "NEW.TXT"}));
     EXPECT_EQ(content("NEW.TXT"), "fresh");
