@@ -27,7 +27,7 @@ SHELL := /bin/bash
 # Configures the build folder, then builds the targets named (all without).
 build_targets = @cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null && \
   cmake --build $(BUILD) -j $(JOBS) $(if $(1),--target $(1)) | \
-  { grep -v '^\[ *[0-9]*%\] Built target ' || true; }
+  { grep --line-buffered -v '^\[ *[0-9]*%\] Built target ' || true; }
 
 build:
 	$(call build_targets)
