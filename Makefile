@@ -16,9 +16,18 @@ PACKAGES := $(BUILD_PACKAGES) dosbox tmux mtools dosfstools qemu-system-x86 clan
 
 all: build
 
+# Quiet builds: no make's "Entering directory" lines (here and in the makes
+# that cmake starts, which take MAKEFLAGS from the environment), and no
+# "Built target" line for each target that was up to date; what is compiled
+# and every warning and error still show.
+MAKEFLAGS += --no-print-directory
+SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -c
+
 # Configures the build folder, then builds the targets named (all without).
 build_targets = @cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null && \
-  cmake --build $(BUILD) -j $(JOBS) $(if $(1),--target $(1))
+  cmake --build $(BUILD) -j $(JOBS) $(if $(1),--target $(1)) | \
+  { grep --line-buffered -v '^\[ *[0-9]*%\] Built target ' || true; }
 
 build:
 	$(call build_targets)
@@ -102,13 +111,21 @@ format-check:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 # Every test of both builds, then the host tests again under the sanitizers,
-# then a short run of each fuzz target from its saved corpus. After each
-# ctest run, tests/list_skipped.sh names every skipped test and its reason.
+# then a short run of each fuzz target from its saved corpus: each part's
+# output goes to a log in $(TEST_LOGS), and the run ends with one summary
+# block (tests/test_summary.sh): each ctest run's totals and failures, the
+# skipped tests with their reasons, the fuzz runs. Every part runs even when
+# one before it failed; the status is a failure when any part failed.
+TEST_LOGS ?= $(BUILD)/test-logs
 test: packages build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS); status=$$?; \
-	  $(CURDIR)/tests/list_skipped.sh .; exit $$status
-	@$(MAKE) --no-print-directory test-sanitize
-	@$(MAKE) --no-print-directory fuzz-short
+	@mkdir -p $(TEST_LOGS); status=0; \
+	echo "Testing: the main build's ctest run ($(TEST_LOGS)/main.log)"; \
+	(cd $(BUILD) && ctest --output-on-failure -j $(JOBS)) >$(TEST_LOGS)/main.log 2>&1 || status=1; \
+	echo "Testing: the sanitizer build and its ctest run ($(TEST_LOGS)/sanitize.log)"; \
+	$(MAKE) test-sanitize >$(TEST_LOGS)/sanitize.log 2>&1 || status=1; \
+	echo "Testing: the fuzz runs ($(TEST_LOGS)/fuzz.log)"; \
+	$(MAKE) fuzz-short >$(TEST_LOGS)/fuzz.log 2>&1 || status=1; \
+	tests/test_summary.sh $(BUILD) $(SANITIZE_BUILD) $(TEST_LOGS); exit $$status
 
 # Figures, not tests: copy throughput, the size of CERTMENU.COM and of the
 # installed certmenu, the memory CERTMENU.COM keeps while a child runs

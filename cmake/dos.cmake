@@ -6,14 +6,19 @@ set(dos_linker_script ${CMAKE_SOURCE_DIR}/src/dos/real/com.ld)
 # The most bytes a .COM may have: com.ld refuses a bigger image, and each
 # link prints its size against it (build/dos/<NAME>.size, for `make bench`).
 set(dos_size_target 6978)
-# The stack's size, named once in src/dos/layouts.h, reaches com.ld as the
-# symbol __stack_bytes.
+# Figures named once in src/dos/layouts.h that com.ld needs: the stack's
+# size (the symbol __stack_bytes) and the most paragraphs CERTMENU.COM's
+# image may take (__image_paragraphs_limit, see add_dos_com).
 set(dos_layouts ${CMAKE_SOURCE_DIR}/src/dos/layouts.h)
-file(STRINGS ${dos_layouts} stack_line REGEX "^constexpr uint16_t stack_bytes = 0x[0-9A-Fa-f]+;")
-if(NOT stack_line MATCHES "= (0x[0-9A-Fa-f]+)")
-  message(FATAL_ERROR "${dos_layouts}: no line \"constexpr uint16_t stack_bytes = 0x...;\"")
-endif()
-set(dos_stack_bytes ${CMAKE_MATCH_1})
+function(read_layouts_figure name out)
+  file(STRINGS ${dos_layouts} line REGEX "^constexpr uint16_t ${name} = 0x[0-9A-Fa-f]+;")
+  if(NOT line MATCHES "= (0x[0-9A-Fa-f]+)")
+    message(FATAL_ERROR "${dos_layouts}: no line \"constexpr uint16_t ${name} = 0x...;\"")
+  endif()
+  set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+read_layouts_figure(stack_bytes dos_stack_bytes)
+read_layouts_figure(program_image_paragraphs_limit dos_image_paragraphs_limit)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dos_layouts})
 # For a small image: -mregparm=3 passes the first three arguments in
 # registers (all DOS objects use it, memcpy and friends included), the frame
@@ -92,16 +97,23 @@ function(add_dos_objects target)
   set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS ${warning_flags} ${dos_flags})
 endfunction()
 
-# add_dos_com(NAME OBJECT_LIBRARIES...): links the objects into NAME (a .COM
-# in build/dos, with NAME.map, NAME.elf and the link's RTL in NAME.rtl
-# beside it) and prints its size. The objects are first checked for
-# vtables, typeinfo, static constructors and unwind tables, the link for
-# arguments on the stack, the linked image for instructions that break its
-# 16-bit calls. The target is NAME as a C identifier (CERTMENU_COM).
+# add_dos_com(NAME [IMAGE_PARAGRAPHS LIMIT] OBJECT_LIBRARIES...): links the
+# objects into NAME (a .COM in build/dos, with NAME.map, NAME.elf and the
+# link's RTL in NAME.rtl beside it) and prints its size. The objects are
+# first checked for vtables, typeinfo, static constructors and unwind
+# tables, the link for arguments on the stack, the linked image for
+# instructions that break its 16-bit calls. com.ld refuses an image whose
+# paragraphs from the PSP to the stack pass LIMIT (without it: the whole
+# segment). The target is NAME as a C identifier (CERTMENU_COM).
 function(add_dos_com name)
+  cmake_parse_arguments(PARSE_ARGV 1 com "" IMAGE_PARAGRAPHS "")
+  set(limit_option)
+  if(DEFINED com_IMAGE_PARAGRAPHS)
+    set(limit_option -Wl,--defsym=__image_paragraphs_limit=${com_IMAGE_PARAGRAPHS})
+  endif()
   set(output ${dos_output_dir}/${name})
   set(objects)
-  foreach(library ${ARGN})
+  foreach(library ${com_UNPARSED_ARGUMENTS})
     list(APPEND objects $<TARGET_OBJECTS:${library}>)
   endforeach()
   add_custom_command(
@@ -111,8 +123,9 @@ function(add_dos_com name)
             -P ${CMAKE_SOURCE_DIR}/cmake/check_objects.cmake
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${output}.rtl
     COMMAND ${CMAKE_COMMAND} -E make_directory ${output}.rtl
-    COMMAND ${CMAKE_CXX_COMPILER} ${dos_link_options} ${dos_link_dump_options} ${output}.rtl/
-            -Wl,-Map=${output}.map -o ${output}.elf ${objects}
+    COMMAND ${CMAKE_CXX_COMPILER} ${dos_link_options} ${limit_option} ${dos_link_dump_options}
+            ${output}.rtl/ -Wl,-Map=${output}.map -o ${output}.elf
+            ${objects}
     COMMAND ${CMAKE_COMMAND} -DDUMPS=${output}.rtl -DCXXFILT=${dos_cxxfilt}
             -P ${CMAKE_SOURCE_DIR}/cmake/check_arguments.cmake
     COMMAND ${CMAKE_COMMAND} -DIMAGE=${output}.elf -DOBJDUMP=${CMAKE_OBJDUMP}
@@ -120,7 +133,7 @@ function(add_dos_com name)
     COMMAND ${CMAKE_OBJCOPY} -O binary ${output}.elf ${output}
     COMMAND ${CMAKE_COMMAND} -DFILE=${output} -DTARGET=${dos_size_target}
             -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake
-    DEPENDS ${ARGN} ${objects} ${dos_linker_script} ${CMAKE_SOURCE_DIR}/cmake/check_objects.cmake
+    DEPENDS ${com_UNPARSED_ARGUMENTS} ${objects} ${dos_linker_script} ${CMAKE_SOURCE_DIR}/cmake/check_objects.cmake
             ${CMAKE_SOURCE_DIR}/cmake/check_arguments.cmake ${CMAKE_SOURCE_DIR}/cmake/check_image.cmake
     COMMAND_EXPAND_LISTS VERBATIM
     COMMENT "Linking ${name}")

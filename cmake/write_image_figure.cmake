@@ -1,11 +1,12 @@
 # Writes the host's figure for the DOS program's image: the paragraphs from
 # the PSP to the stack, __stack_start / 16 in the link map of CERTMENU.COM
 # (a .COM's stack segment is PSP + that). Without a map (the DOS build is
-# off) the figure is 200h, 8 KiB, above every image CERTMENU.COM has had.
+# off) the figure is program_image_paragraphs_limit of src/dos/layouts.h,
+# which that link refuses to pass.
 # The file is rewritten only when the figure changes, so that a relink that
 # moves nothing rebuilds nothing on the host.
 # Inputs: OUTPUT (the .cpp to write), MAP (optional).
-set(paragraphs 0x0200)
+set(paragraphs program_image_paragraphs_limit)
 if(MAP)
   file(STRINGS ${MAP} stack_line REGEX "0x[0-9a-f]+ +__stack_start = \\.")
   if(NOT stack_line MATCHES "(0x[0-9a-f]+) +__stack_start")

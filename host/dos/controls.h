@@ -246,6 +246,12 @@ const std::vector<HostLaunch>& host_launches();
 
 // --- Ending ---
 
+// In file_services.cpp:
+// For a signal that ends the run (async-signal-safe): the files that create
+// made and that have not taken their names go, hidden names and all, so
+// that the run leaves no file of its own.
+void host_remove_unfinished_files();
+
 // In process_services.cpp:
 // Terminate has the front end show the last screen and put the terminal
 // back, then calls this hook when one is set, or else exits the process with

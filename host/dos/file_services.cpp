@@ -344,6 +344,10 @@ DosResult dos_delete_file(const char* path) {
     return {false, 0};
 }
 
+void host_remove_unfinished_files() {
+    replacement_remove_unfinished();
+}
+
 DosResult dos_read_near(uint16_t handle, char* buffer, uint16_t count) {
     if (const auto failure = host_planned_failure(HostCall::ReadNear)) {
         return *failure;

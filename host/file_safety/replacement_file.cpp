@@ -6,6 +6,8 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/file.h>
@@ -31,6 +33,52 @@ constexpr size_t random_digits = 16;
 constexpr mode_t new_file_mode = 0666;  // less the umask, as for any new file
 // How many written bytes pile up before the disk is set to write them.
 constexpr size_t write_behind_bytes = size_t{4} << 20;
+
+// The hidden names this process's files have now, for the end at a signal
+// (replacement_remove_unfinished); an empty entry is free. Changed only
+// while the ending signals are held, so a handler never finds one half
+// written.
+constexpr size_t own_names_kept = 48;
+char own_names[own_names_kept][PATH_MAX];
+
+void own_name_add(const std::string& path) {
+    for (char* entry : own_names) {
+        if (entry[0] == '\0' && path.size() < PATH_MAX) {
+            memcpy(entry, path.c_str(), path.size() + 1);
+            return;
+        }
+    }
+}
+
+void own_name_remove(const std::string& path) {
+    for (char* entry : own_names) {
+        if (path == entry) {
+            entry[0] = '\0';
+            return;
+        }
+    }
+}
+
+// The signals that end a run through a handler, held back while a hidden
+// name is made, renamed or removed: a handler that ends the run then finds
+// the names the file has in the table, never one about to change.
+class EndingSignalsHeld {
+  public:
+    EndingSignalsHeld() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+            sigaddset(&ending, signal_number);
+        }
+        sigprocmask(SIG_BLOCK, &ending, &before_);
+    }
+    ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+  private:
+    sigset_t before_;
+};
 
 bool unnamed_files = true;
 bool sync_fails = false;
@@ -133,6 +181,7 @@ int open_unnamed(const std::string& folder) {
 // A new file with a hidden name: made under a random name first, then
 // given the name that holds its inode number.
 int open_hidden(const std::string& folder, std::string* name) {
+    const EndingSignalsHeld held;
     for (int attempt = 0; attempt < name_tries; ++attempt) {
         const std::string first = host_join(folder, hidden_prefix + random_hex());
         const int descriptor =
@@ -151,6 +200,7 @@ int open_hidden(const std::string& folder, std::string* name) {
             errno = error;
             return -1;
         }
+        own_name_add(*name);
         return descriptor;
     }
     errno = EEXIST;
@@ -163,6 +213,7 @@ bool name_unnamed(int descriptor, const std::string& folder, std::string* name) 
         *name = hidden_name(folder, inode_of(descriptor));
         if (linkat(AT_FDCWD, descriptor_path(descriptor).c_str(), AT_FDCWD, name->c_str(),
                    AT_SYMLINK_FOLLOW) == 0) {
+            own_name_add(*name);
             return true;
         }
         if (errno != EEXIST) {
@@ -245,11 +296,15 @@ bool replacement_finish(int descriptor, ReplacementFile* file) {
     const bool linked =
         file->temporary.empty() && linkat(AT_FDCWD, descriptor_path(descriptor).c_str(), AT_FDCWD,
                                           file->host_path.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    if (!linked &&
-        ((file->temporary.empty() && !name_unnamed(descriptor, file->folder, &file->temporary)) ||
-         rename(file->temporary.c_str(), file->host_path.c_str()) != 0)) {
-        replacement_discard(file);
-        return false;
+    if (!linked) {
+        const EndingSignalsHeld held;
+        if ((file->temporary.empty() &&
+             !name_unnamed(descriptor, file->folder, &file->temporary)) ||
+            rename(file->temporary.c_str(), file->host_path.c_str()) != 0) {
+            replacement_discard(file);
+            return false;
+        }
+        own_name_remove(file->temporary);
     }
     file->temporary.clear();
     file->old_file = false;
@@ -260,10 +315,21 @@ bool replacement_finish(int descriptor, ReplacementFile* file) {
 
 void replacement_discard(ReplacementFile* file) {
     if (!file->temporary.empty()) {
+        const EndingSignalsHeld held;
         unlink(file->temporary.c_str());
+        own_name_remove(file->temporary);
         file->temporary.clear();
     }
     file->old_file = false;
+}
+
+void replacement_remove_unfinished() {
+    for (char* entry : own_names) {
+        if (entry[0] != '\0') {
+            unlink(entry);
+            entry[0] = '\0';
+        }
+    }
 }
 
 int replacement_create(const std::string& folder, const std::string& host_path,

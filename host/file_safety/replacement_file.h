@@ -108,6 +108,13 @@ void replacement_remove_stale(const std::string& folder);
 // directory before it changes anything.
 void replacement_remove_stale_once(const std::string& folder);
 
+// For the end at a signal (async-signal-safe): the hidden names of this
+// process's files not yet in place are removed, so that a signal the
+// program catches leaves no file of its own. The signals that end a run
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT) wait while such a name is made,
+// renamed or removed.
+void replacement_remove_unfinished();
+
 // Whether unnamed files are used where the file system has them (the
 // default); tests turn it off to run the hidden-name way.
 void replacement_use_unnamed_files(bool use);

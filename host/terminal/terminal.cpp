@@ -26,6 +26,7 @@ bool raw_before_child = false;
 
 // The end of the run, however it comes; async-signal-safe.
 void finish() {
+    host_remove_unfinished_files();
     if (display_beside_output && text_fd >= 0) {
         // The text that standard output gets may follow on this terminal
         // (`certmenu | tee log`): it starts on a clear one.

@@ -78,6 +78,12 @@ constexpr uint16_t stack_paragraphs = stack_bytes / 16;
 constexpr uint16_t paragraphs_past_stack = 0x60;
 static_assert(paragraphs_past_stack >= stack_paragraphs);
 
+// The most paragraphs CERTMENU.COM's image (PSP, code, data and BSS) may
+// take from the PSP to the stack: its link refuses more (com.ld, with the
+// figure read from here), and a build without the DOS link models the
+// program's block with this figure in place of the link's own.
+constexpr uint16_t program_image_paragraphs_limit = 0x200;
+
 // DOS's error codes, as the calls return them.
 namespace dos_error {
 

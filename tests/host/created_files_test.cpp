@@ -12,6 +12,7 @@
 
 #include "host/dos/controls.h"
 #include "host/internal_units.h"
+#include "host/terminal/terminal.h"
 #include "support/host_folder.h"
 
 namespace {
@@ -208,6 +209,28 @@ TEST_P(CreatedFiles, LeaveTheNameAsItWasWhenTheProcessIsKilled) {
     EXPECT_EQ(host_names().size(), GetParam() ? 1u : 2u);
     EXPECT_FALSE(dos_close_file(open.value).failed);
     EXPECT_EQ(host_names(), (std::set<std::string>{"OTHER.TXT", "exhibit.tpl"}));
+}
+
+// A signal that the run's handlers catch (SIGTERM) ends it leaving no file
+// of its own: a create part written and one closed at once (held apart)
+// leave no hidden file, whichever way they were written.
+TEST_P(CreatedFiles, LeaveNoFileOfTheirOwnWhenACaughtSignalEndsTheRun) {
+    put("exhibit.tpl", "OLD TEMPLATE");
+    const pid_t child = fork();
+    if (child == 0) {
+        host_set_terminal_display(false);  // the run's handlers, as host/main.cpp has them
+        const DosResult held = dos_create_file("EMPTY.TXT", 0);
+        dos_close_file(held.value);
+        const DosResult created = dos_create_file("EXHIBIT.TPL", 0);
+        write_text(created.value, "PART OF A NEW TEMPLATE");
+        raise(SIGTERM);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(host_names(), std::set<std::string>{"exhibit.tpl"});
+    EXPECT_EQ(content("exhibit.tpl"), "OLD TEMPLATE");
 }
 
 // On a full disk the old file's space is free for the new one, as after

@@ -8,7 +8,12 @@
 #include <sys/wait.h>
 
 #include <map>
+// GCC 12 under the sanitizers warns of a maybe-uninitialized member deep in
+// <regex> (a known false positive in libstdc++'s std::function moves).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <sstream>
 #include <string>
 #include <vector>

@@ -300,7 +300,8 @@ TEST(QEMU_SUITE(Interrupts), RetryAfterTheDiskIsFixedGoesOn) {
 }
 
 // The INT 23h and INT 24h vectors after a run are those before it: the
-// handlers that a flow puts in are gone once the program has ended.
+// handlers that the entry and its flow put in are gone once the program
+// has ended.
 TEST(QEMU_SUITE(Interrupts), VectorsAreAsFoundAfterARun) {
     REQUIRE_THIS_DOS();
     TemporaryFolder folder("qemu-vectors");

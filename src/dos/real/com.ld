@@ -55,3 +55,9 @@ ASSERT(__stack_end <= 0x10000, "image, BSS and stack exceed one 64 KiB segment")
 /* The .COM file holds the image from 100h on; its size target comes from
    the link (--defsym, set in cmake/dos.cmake). */
 ASSERT(__image_end - 0x100 <= __image_size_target, "the image exceeds its size target")
+/* The paragraphs from the PSP to the stack: CERTMENU.COM's link passes its
+   limit (--defsym, cmake/dos.cmake), which a build without that link takes
+   as the image's figure; other programs have the whole segment. */
+PROVIDE(__image_paragraphs_limit = 0x1000);
+ASSERT(__stack_start / 16 <= __image_paragraphs_limit,
+       "the image and its BSS pass program_image_paragraphs_limit")

@@ -26,9 +26,6 @@ bool shows(const TmuxSession::Screen& screen, const std::string& text) {
 }
 
 TEST(DosRunTest, FreeDosInTheTerminalShowsTheMenuAndListsTheFolder) {
-    if (!CERTMENU_DOS_BUILD) {
-        GTEST_SKIP() << "this build has no CERTMENU.COM (the DOS build is off)";
-    }
     REQUIRE_RUNNER(tmux_missing());
     REQUIRE_RUNNER(qemu_dos_missing(qemu_freedos));
     const TemporaryFolder work("dos-run");
