@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "host/dos_names/dos_names.h"
+#include "host/dos_names/folder_view.h"
 
 namespace {
 
@@ -83,9 +84,9 @@ int run_rename(const std::vector<std::string>& arguments) {
     struct stat status;
     if (dos_locate(old_name.c_str(), own_drives(), &location) != 0 ||
         !dos_canonical_name(location.last, true, &old_canonical) ||
-        !dos_find_entry(location.folder, old_canonical, &old_host_name) ||
+        !folder_find_entry(location.folder, old_canonical, &old_host_name) ||
         stat(host_join(location.folder, old_host_name).c_str(), &status) != 0 ||
-        !S_ISREG(status.st_mode) || dos_find_entry(location.folder, new_canonical, &existing)) {
+        !S_ISREG(status.st_mode) || folder_find_entry(location.folder, new_canonical, &existing)) {
         return say(not_renamed);
     }
     return move_without_replacing(host_join(location.folder, old_host_name),
