@@ -220,8 +220,9 @@ TEST(DurableChanges, AreOnDiskBeforeTheReadyMessage) {
         }
         const std::string trace = scratch.path() + "/trace";
         const std::string traced = scratch.path() + "/traced";
-        write_file(traced, "#!/bin/sh\nexec '" + strace + "' -f -y -s 4096 -o '" + trace +
-                               "' -e trace=" + traced_calls +
+        // (The sanitizer build's leak check cannot work under ptrace.)
+        write_file(traced, "#!/bin/sh\nASAN_OPTIONS=detect_leaks=0 exec '" + strace +
+                               "' -f -y -s 4096 -o '" + trace + "' -e trace=" + traced_calls +
                                " '" CERTMENU_BINARY_DIR "/certmenu'\n");
         ASSERT_EQ(chmod(traced.c_str(), 0755), 0);
         CertmenuProcess run(traced, folder);
