@@ -21,6 +21,11 @@ fail() {
     exit 1
 }
 
+for tool in git zip iconv dpkg-buildpackage dh; do
+    command -v "$tool" >/dev/null ||
+        fail "$tool is missing (make dist needs git, zip, dpkg-dev and debhelper: sudo apt-get install git zip dpkg-dev debhelper)"
+done
+
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
 # NEWS's newest entry: "certmenu VERSION (YYYY-MM-DD)"; its date is the

@@ -220,10 +220,13 @@ TEST(DurableChanges, AreOnDiskBeforeTheReadyMessage) {
         }
         const std::string trace = scratch.path() + "/trace";
         const std::string traced = scratch.path() + "/traced";
-        // (The sanitizer build's leak check cannot work under ptrace.)
-        write_file(traced, "#!/bin/sh\nASAN_OPTIONS=detect_leaks=0 exec '" + strace +
-                               "' -f -y -s 4096 -o '" + trace + "' -e trace=" + traced_calls +
-                               " '" CERTMENU_BINARY_DIR "/certmenu'\n");
+        // LeakSanitizer cannot run under ptrace: a sanitizer build's run
+        // under strace leaves leak checking off.
+        write_file(traced,
+                   "#!/bin/sh\nASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\n"
+                   "export ASAN_OPTIONS\nexec '" +
+                       strace + "' -f -y -s 4096 -o '" + trace + "' -e trace=" + traced_calls +
+                       " '" CERTMENU_BINARY_DIR "/certmenu'\n");
         ASSERT_EQ(chmod(traced.c_str(), 0755), 0);
         CertmenuProcess run(traced, folder);
         ASSERT_TRUE(run.started());
