@@ -251,6 +251,7 @@ int replacement_open(const std::string& folder, const std::string& host_path,
     file->written = false;
     file->fell_short = false;
     file->unstarted_bytes = 0;
+    file->padding = BlockPadding{};
     struct stat old;
     file->old_file =
         lstat(host_path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink == 1;
@@ -287,7 +288,8 @@ bool replacement_finish(int descriptor, ReplacementFile* file) {
     struct stat status;
     const bool never_written =
         !file->written && fstat(descriptor, &status) == 0 && status.st_size == 0;
-    if (file->fell_short || (!never_written && !synced(descriptor))) {
+    if (file->fell_short || !padding_remove(descriptor, &file->padding) ||
+        (!never_written && !synced(descriptor))) {
         replacement_discard(file);
         return false;
     }

@@ -143,7 +143,9 @@ void guard_flow();
 
 // --- video_services: BIOS video (INT 10h) ---
 
-// 0Eh: teletype output on the active page.
+// 0Eh: teletype output on the active page. The page is read at the first
+// output after a mode set and after each program run through
+// launch_program, the two ways it changes under this program.
 void bios_teletype(uint8_t character);
 // 02h: cursor position on page 0, counted from 0.
 void bios_set_cursor(uint8_t row, uint8_t column);

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include "host/dos/controls.h"
@@ -149,6 +150,67 @@ TEST_P(CreatedFiles, WrittenInManyBlocksTakeTheirNameWhole) {
     EXPECT_FALSE(dos_close_file(created.value).failed);
     EXPECT_EQ(host_names(), std::set<std::string>{"exhibit.tpl"});
     EXPECT_TRUE(content("exhibit.tpl") == expected);
+}
+
+// Each write stores its bytes in its own call, though the file is written
+// in whole blocks: under a file size limit the write that meets it comes
+// back short (or fails) at once, and zeros that would fill the block past
+// the limit cost no byte of data. A file that met the limit never takes the
+// name.
+TEST_P(CreatedFiles, MeetALimitAtTheWriteThatReachesIt) {
+    constexpr uint16_t block_bytes = 65520;
+    constexpr int failed = -1;
+    const struct {
+        rlim_t limit;
+        int stored[2];  // by each of two writes of a block
+        bool whole;
+    } cases[] = {
+        {65520, {block_bytes, failed}, false},
+        {100000, {block_bytes, 100000 - block_bytes}, false},
+        {131040, {block_bytes, block_bytes}, true},  // to the byte
+    };
+    struct rlimit unlimited;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    for (const auto& row : cases) {
+        put("exhibit.tpl", "OLD TEMPLATE");
+        const DosResult created = dos_create_file("EXHIBIT.TPL", 0);
+        ASSERT_FALSE(created.failed);
+        const struct rlimit limit = {row.limit, unlimited.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        std::string expected;
+        for (int block = 0; block < 2; ++block) {
+            const std::string text(block_bytes, static_cast<char>('A' + block));
+            const DosResult written = write_text(created.value, text);
+            EXPECT_EQ(written.failed ? failed : written.value, row.stored[block])
+                << row.limit << " " << block;
+            expected += text;
+        }
+        EXPECT_EQ(dos_close_file(created.value).failed, !row.whole) << row.limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        EXPECT_TRUE(content("exhibit.tpl") == (row.whole ? expected : "OLD TEMPLATE")) << row.limit;
+        EXPECT_EQ(host_names(), std::set<std::string>{"exhibit.tpl"}) << row.limit;
+    }
+    signal(SIGXFSZ, SIG_DFL);
+}
+
+// What a created file's handle reads back ends where its data ends, and a
+// cut (a write of 0 bytes) is where the next write goes on.
+TEST_P(CreatedFiles, ReadBackAndCutAtTheirData) {
+    const DosResult created = dos_create_file("EXHIBIT.TPL", 0);
+    ASSERT_FALSE(created.failed);
+    ASSERT_EQ(write_text(created.value, "0123456789").value, 10);
+    ASSERT_FALSE(dos_move_pointer(created.value, -4).failed);
+    const DosResult read = dos_read_file(created.value, segment_, 1000);
+    ASSERT_FALSE(read.failed);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(host_far_address(segment_, 0, read.value)),
+                          read.value),
+              "6789");
+    ASSERT_FALSE(dos_move_pointer(created.value, -6).failed);
+    EXPECT_EQ(write_text(created.value, "").value, 0);
+    EXPECT_EQ(write_text(created.value, "AB").value, 2);
+    EXPECT_FALSE(dos_close_file(created.value).failed);
+    EXPECT_EQ(content("EXHIBIT.TPL"), "0123AB");
 }
 
 TEST_P(CreatedFiles, AreGoneWhenTheirNameIsDeletedWhileOpen) {

@@ -2,6 +2,7 @@
 // (4Ch), the end DOS gives a program at a Ctrl-C, and return code of child
 // (4Dh) through INT 21h, and the program's segment and stack as the .COM
 // layout (com.ld) places them.
+#include "dos/real/active_page.h"
 #include "dos/real/interrupt.h"
 
 // Where the stack stood before load and execute (ESP, then SS, as LSS reads
@@ -37,6 +38,8 @@ DosResult launch_program(const char* path, LaunchBlock* block) {
         : "=a"(result), "+d"(dx), "+b"(bx)
         :
         : "cc", "ecx", "esi", "edi", "memory");
+    // The child may have made another page active.
+    forget_active_page();
     return __builtin_bit_cast(DosResult, result);
 }
 

@@ -1,6 +1,7 @@
 // video_services of src/dos/dos.h: BIOS video (INT 10h), its calls under
 // the register contract of interrupt.h. Some BIOSes destroy BP when they
 // scroll or set a mode, one more reason it is saved around every call.
+#include "dos/real/active_page.h"
 #include "dos/real/interrupt.h"
 
 // One INT 10h call; returns AX and BX as the BIOS left them (BX high byte
@@ -35,10 +36,34 @@ static uint32_t video_state() {
     return video_call(0x0F00);
 }
 
+uint16_t teletype_page_and_colour;
+
+// Function 0Eh with BX as last read; when it is unread, function 0Fh reads
+// the active page (BH) first, and BL is the colour used in graphics modes:
+// light grey, as text shows. Written out, as the compiler would keep the
+// character on the stack across the first call.
 void bios_teletype(uint8_t character) {
-    const uint16_t page = static_cast<uint16_t>(video_state() >> 16) & 0xFF00;
-    // BL is the colour used in graphics modes: light grey, as text shows.
-    video_call(static_cast<uint16_t>(0x0E00 | character), static_cast<uint16_t>(page | 0x07), 0);
+    uint16_t ax = static_cast<uint16_t>(0x0E00 | character);
+    uint16_t bx;
+    asm volatile(
+        "movw %[cache], %%bx\n\t"
+        "testw %%bx, %%bx\n\t"
+        "jnz 1f\n\t"
+        "pushw %%ax\n\t"
+        "movb $0x0F, %%ah\n\t"
+        "pushl %%ebp\n\t"
+        "int $0x10\n\t"
+        "popl %%ebp\n\t"
+        "popw %%ax\n\t"
+        "movb $0x07, %%bl\n\t"
+        "movw %%bx, %[cache]\n"
+        "1:\n\t"
+        "pushl %%ebp\n\t"
+        "int $0x10\n\t"
+        "popl %%ebp"
+        : "+a"(ax), "=&b"(bx), [cache] "+m"(teletype_page_and_colour)
+        :
+        : "ecx", "edx", "esi", "edi", "memory");
 }
 
 void bios_set_cursor(uint8_t row, uint8_t column) {
@@ -51,4 +76,5 @@ uint8_t bios_get_video_mode() {
 
 void bios_set_video_mode(uint8_t mode) {
     video_call(mode);
+    forget_active_page();
 }
