@@ -234,6 +234,8 @@ DosResult dos_read_file(uint16_t handle, uint16_t segment, uint16_t count) {
 DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
     uint16_t code;
     bool disk_full = false;
+    // A planned fault is this call's result, before anything else the
+    // service does with the bytes.
     if (host_fault_due(HostCall::Write, &code)) {
         if (code != 0) {
             return {true, code};
