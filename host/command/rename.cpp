@@ -1,6 +1,8 @@
 // REN old new: the old name is resolved without regard to case, the new
 // name is written in upper case in the old one's folder, and an existing
-// file is never replaced. Wildcards are not taken.
+// file is never replaced; where both names are one file (a rename ended
+// between its link and its unlink) the old name goes. Wildcards are not
+// taken.
 #include "host/command/rename.h"
 
 #include <errno.h>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include "host/dos_names/dos_names.h"
+#include "host/dos_names/folder_view.h"
 
 namespace {
 
@@ -40,7 +43,17 @@ bool has_wildcard(const std::string& name) {
     return name.find_first_of("?*") != std::string::npos;
 }
 
-// Moves `from` to `to` unless `to` exists, whatever the file system offers.
+// Whether `first` and `second` are two names (hard links) of one plain file.
+bool one_file(const std::string& first, const std::string& second) {
+    struct stat one, other;
+    return lstat(first.c_str(), &one) == 0 && lstat(second.c_str(), &other) == 0 &&
+           S_ISREG(one.st_mode) && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Moves `from` to `to` unless `to` exists, whatever the file system offers:
+// where it has no rename that refuses to replace, a link and an unlink,
+// which a kill between them leaves as one file under both names (the same
+// rename run again completes it, see run_rename).
 int move_without_replacing(const std::string& from, const std::string& to) {
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
@@ -83,9 +96,19 @@ int run_rename(const std::vector<std::string>& arguments) {
     struct stat status;
     if (dos_locate(old_name.c_str(), own_drives(), &location) != 0 ||
         !dos_canonical_name(location.last, true, &old_canonical) ||
-        !dos_find_entry(location.folder, old_canonical, &old_host_name) ||
+        !folder_find_entry(location.folder, old_canonical, &old_host_name) ||
         stat(host_join(location.folder, old_host_name).c_str(), &status) != 0 ||
-        !S_ISREG(status.st_mode) || dos_find_entry(location.folder, new_canonical, &existing)) {
+        !S_ISREG(status.st_mode)) {
+        return say(not_renamed);
+    }
+    if (folder_find_entry(location.folder, new_canonical, &existing)) {
+        if (existing != old_host_name && one_file(host_join(location.folder, old_host_name),
+                                                  host_join(location.folder, existing))) {
+            // The rest of a rename cut short between its link and its
+            // unlink: the old name goes.
+            return unlink(host_join(location.folder, old_host_name).c_str()) == 0 ? 0
+                                                                                  : say(refused);
+        }
         return say(not_renamed);
     }
     return move_without_replacing(host_join(location.folder, old_host_name),

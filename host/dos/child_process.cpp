@@ -27,6 +27,7 @@
 #include "host/dos/drive_services.h"
 #include "host/dos/front_end.h"
 #include "host/dos/screen_model.h"
+#include "host/dos_names/folder_view.h"
 
 namespace {
 
@@ -198,8 +199,9 @@ void default_keyboard_signals(const KeyboardSignals& kept) {
 // What exec does to a process before the new program starts, for a
 // built-in program in the forked child: caught signals back to their
 // default (ignored ones stay ignored), no alternate signal stack, every
-// close-on-exec descriptor closed, no buffered stdio data of the utility's,
-// the DOS environment as the process's.
+// close-on-exec descriptor closed (the folder watch just before the program
+// starts: folder_view_start_program), no buffered stdio data of the
+// utility's, the DOS environment as the process's.
 void as_after_exec(char** environment) {
     for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
         struct sigaction current;
@@ -216,7 +218,8 @@ void as_after_exec(char** environment) {
         while (const dirent* item = readdir(descriptors)) {
             const int descriptor = atoi(item->d_name);
             const int flags = item->d_name[0] == '.' ? -1 : fcntl(descriptor, F_GETFD);
-            if (descriptor != dirfd(descriptors) && flags >= 0 && (flags & FD_CLOEXEC) != 0) {
+            if (descriptor != dirfd(descriptors) && descriptor != folder_view_descriptor() &&
+                flags >= 0 && (flags & FD_CLOEXEC) != 0) {
                 closing.push_back(descriptor);
             }
         }
@@ -287,6 +290,7 @@ uint16_t host_run_child(const HostProgram& program, const HostLaunch& launch,
     sigset_t all, before;
     sigfillset(&all);
     sigprocmask(SIG_SETMASK, &all, &before);
+    folder_view_catch_up();
     const pid_t child = fork();
     if (child == 0) {
         default_keyboard_signals(kept);
@@ -298,6 +302,8 @@ uint16_t host_run_child(const HostProgram& program, const HostLaunch& launch,
         } else if (program.entry != nullptr) {
             as_after_exec(envp.data());
             sigprocmask(SIG_SETMASK, &before, nullptr);
+            // The program's listings checked the last thing before it starts.
+            folder_view_start_program();
             const int status =
                 run_entry(program.entry, static_cast<int>(arguments.size()), argv.data());
             fflush(stdout);

@@ -208,7 +208,8 @@ constexpr const char* host_call_name(HostCall call) {
 
 // A planned fault: the `occurrence`-th call of `call` (from 1) fails with DOS
 // error `code`. For Write, code 0 instead stores fewer bytes than asked (half
-// of them) without failing, as a full disk does.
+// of them) without failing, as a full disk does: that call's own result,
+// whatever the service does with the bytes afterwards.
 struct PlannedFault {
     HostCall call;
     int occurrence;

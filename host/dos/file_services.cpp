@@ -21,6 +21,7 @@
 #include "host/dos/screen_model.h"
 #include "host/dos/standard_input.h"
 #include "host/file_safety/folder_sync.h"
+#include "host/file_safety/padded_writes.h"
 #include "host/file_safety/replacement_file.h"
 #include "host/file_safety/write_all.h"
 
@@ -55,9 +56,18 @@ bool read_only(const struct stat& status) {
     return (status.st_mode & S_IWUSR) == 0;
 }
 
-// Reads `count` bytes of a file's descriptor into `buffer`: fewer only at
-// its end.
-DosResult read_bytes(int descriptor, uint8_t* buffer, uint16_t count) {
+// Reads `count` bytes of an open file into `buffer`: fewer only at its end
+// (a created file's ends where its data does, before its padding).
+DosResult read_bytes(const HostHandle* open, uint8_t* buffer, uint16_t count) {
+    const int descriptor = open->descriptor;
+    if (open->replacing &&
+        open->replacement.padding.padded_end > open->replacement.padding.data_end) {
+        const off_t position = lseek(descriptor, 0, SEEK_CUR);
+        if (position >= 0) {
+            count =
+                static_cast<uint16_t>(padding_readable(open->replacement.padding, position, count));
+        }
+    }
     uint16_t done = 0;
     while (done < count) {
         const ssize_t got = read(descriptor, buffer + done, count - done);
@@ -218,12 +228,14 @@ DosResult dos_read_file(uint16_t handle, uint16_t segment, uint16_t count) {
     if (buffer == nullptr) {
         return {true, dos_error::invalid_memory_block};
     }
-    return read_bytes(open->descriptor, buffer, count);
+    return read_bytes(open, buffer, count);
 }
 
 DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
     uint16_t code;
     bool disk_full = false;
+    // A planned fault is this call's result, before anything else the
+    // service does with the bytes.
     if (host_fault_due(HostCall::Write, &code)) {
         if (code != 0) {
             return {true, code};
@@ -252,6 +264,7 @@ DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
                 return {true, dos_error::access_denied};
             }
             if (open->replacing) {
+                padding_cut(&open->replacement.padding, position);
                 replacement_wrote(open->descriptor, &open->replacement, 0);
             }
         }
@@ -271,11 +284,18 @@ DosResult dos_write_file(uint16_t handle, uint16_t segment, uint16_t count) {
     if (open->kind == HandleKind::Null) {
         return {false, count};
     }
-    size_t done = write_all(open->descriptor, buffer, count);
+    // A created file is written in whole blocks; a planned short write
+    // stores its bytes as they come.
+    const auto store = [open, disk_full](const uint8_t* bytes, size_t length) {
+        return open->replacing ? write_padded(open->descriptor, bytes, length, !disk_full,
+                                              &open->replacement.padding)
+                               : write_all(open->descriptor, bytes, length);
+    };
+    size_t done = store(buffer, count);
     while (done < count && errno == ENOSPC && open->replacing &&
            replacement_free_old(&open->replacement)) {
         // The old file's space, which DOS's create has freed.
-        done += write_all(open->descriptor, buffer + done, count - done);
+        done += store(buffer + done, count - done);
     }
     if (done < count && open->replacing) {
         replacement_fell_short(&open->replacement);
@@ -371,7 +391,7 @@ DosResult dos_read_near(uint16_t handle, char* buffer, uint16_t count) {
     if (open->kind != HandleKind::File) {
         return {false, 0};
     }
-    return read_bytes(open->descriptor, reinterpret_cast<uint8_t*>(buffer), count);
+    return read_bytes(open, reinterpret_cast<uint8_t*>(buffer), count);
 }
 
 DosResult dos_move_pointer(uint16_t handle, int16_t distance) {

@@ -70,6 +70,10 @@ bool host_own_file(HostHandle* open) {
 bool host_close_handle(HostHandle* open) {
     bool closed = true;
     if (open->kind == HandleKind::File) {
+        // The padding goes before the stamp is set: the cut would move it.
+        if (open->replacing && !padding_remove(open->descriptor, &open->replacement.padding)) {
+            replacement_fell_short(&open->replacement);
+        }
         if (open->stamp_set) {
             // A stamp that was set survives writes made after it, as on DOS.
             const timespec times[2] = {{0, UTIME_OMIT}, {open->stamp, 0}};

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "dos/dos.h"
@@ -20,6 +21,7 @@
 #include "host/dos/reset_parts.h"
 #include "host/dos/stamp_packing.h"
 #include "host/dos_names/dos_names.h"
+#include "host/dos_names/folder_view.h"
 
 namespace {
 
@@ -149,17 +151,21 @@ DosResult dos_find_first(const char* pattern, uint16_t attributes) {
         candidates.push_back({".", "."});
         candidates.push_back({"..", ".."});
     }
-    for (DosEntry& entry : dos_list_folder(location.folder)) {
-        candidates.push_back(std::move(entry));
-    }
     for (DosEntry& entry : candidates) {
-        struct stat status;
-        const std::string path = host_join(location.folder, entry.host_name);
-        if (dos_template_matches(search_template, dos_padded_name(entry.name)) &&
-            host_entry_status(path, &status) && shown(path, status, attributes)) {
+        if (dos_template_matches(search_template, dos_padded_name(entry.name))) {
             search.entries.push_back(std::move(entry));
         }
     }
+    for (DosEntry& entry : folder_matching_entries(location.folder, search_template)) {
+        search.entries.push_back(std::move(entry));
+    }
+    const auto hidden = [&](const DosEntry& entry) {
+        struct stat status;
+        const std::string path = host_join(location.folder, entry.host_name);
+        return !host_entry_status(path, &status) || !shown(path, status, attributes);
+    };
+    search.entries.erase(std::remove_if(search.entries.begin(), search.entries.end(), hidden),
+                         search.entries.end());
     FindRecord* record = transfer_address;
     memset(record->reserved, 0, sizeof record->reserved);
     record->reserved[reserved_drive] = static_cast<uint8_t>(location.drive + 1);

@@ -2,7 +2,6 @@
 // templates and matching, and DOS paths resolved component by component.
 #include "host/dos_names/dos_names.h"
 
-#include <dirent.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -15,42 +14,70 @@ char dos_fold(char character) {
                                                 : character;
 }
 
+namespace {
+
+constexpr char reserved_characters[] = "\"*+,./:;<=>?[\\]|";
+
+// Printable ASCII but for space and the reserved characters, by code.
+struct NameCharacters {
+    bool allowed[128] = {};
+    constexpr NameCharacters() {
+        for (int code = 0x21; code < 0x7F; ++code) {
+            allowed[code] = true;
+        }
+        for (const char* reserved = reserved_characters; *reserved != 0; ++reserved) {
+            allowed[static_cast<unsigned char>(*reserved)] = false;
+        }
+    }
+};
+constexpr NameCharacters name_characters;
+
+}  // namespace
+
 bool dos_name_character(char character) {
     const unsigned char code = static_cast<unsigned char>(character);
-    return code > 0x20 && code < 0x7F && strchr("\"*+,./:;<=>?[\\]|", character) == nullptr;
+    return code < 0x80 && name_characters.allowed[code];
 }
 
 bool dos_is_separator(char character) {
     return character == '\\' || character == '/';
 }
 
-bool dos_canonical_name(const std::string& name, bool allow_trailing_dot, std::string* canonical) {
-    const size_t dot = name.find('.');
-    const std::string base = name.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
-    if (base.empty() || base.size() > dos_base_size || extension.size() > dos_extension_size) {
-        return false;
+size_t dos_canonical_form(const char* name, size_t length, bool allow_trailing_dot,
+                          char* canonical) {
+    size_t base = 0;
+    while (base < length && name[base] != '.') {
+        ++base;
     }
-    if (dot != std::string::npos && extension.empty() && !allow_trailing_dot) {
-        return false;
+    const bool dotted = base < length;
+    const size_t extension = dotted ? length - base - 1 : 0;
+    if (base == 0 || base > dos_base_size || extension > dos_extension_size ||
+        (dotted && extension == 0 && !allow_trailing_dot)) {
+        return 0;
     }
-    std::string result;
-    for (char character : base) {
-        if (!dos_name_character(character)) {
-            return false;
-        }
-        result += dos_fold(character);
-    }
-    if (!extension.empty()) {
-        result += '.';
-        for (char character : extension) {
-            if (!dos_name_character(character)) {
-                return false;
+    size_t size = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (i == base) {
+            if (extension > 0) {
+                canonical[size++] = '.';
             }
-            result += dos_fold(character);
+            continue;
         }
+        if (!dos_name_character(name[i])) {
+            return 0;
+        }
+        canonical[size++] = dos_fold(name[i]);
     }
-    *canonical = result;
+    return size;
+}
+
+bool dos_canonical_name(const std::string& name, bool allow_trailing_dot, std::string* canonical) {
+    char form[dos_canonical_bytes];
+    const size_t size = dos_canonical_form(name.data(), name.size(), allow_trailing_dot, form);
+    if (size == 0) {
+        return false;
+    }
+    canonical->assign(form, size);
     return true;
 }
 
@@ -128,49 +155,6 @@ std::string host_join(const std::string& folder, const std::string& name) {
 std::string host_parent(const std::string& folder) {
     const size_t slash = folder.rfind('/');
     return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
-}
-
-std::vector<DosEntry> dos_list_folder(const std::string& folder) {
-    std::vector<DosEntry> entries;
-    DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr) {
-        return entries;
-    }
-    while (const dirent* item = readdir(directory)) {
-        std::string canonical;
-        if (dos_canonical_name(item->d_name, false, &canonical)) {
-            entries.push_back({canonical, item->d_name});
-        }
-    }
-    closedir(directory);
-    std::sort(entries.begin(), entries.end(), [](const DosEntry& a, const DosEntry& b) {
-        return a.name != b.name ? a.name < b.name : a.host_name < b.host_name;
-    });
-    // Of the host names that fold to one DOS name, the smallest comes first.
-    entries.erase(
-        std::unique(entries.begin(), entries.end(),
-                    [](const DosEntry& a, const DosEntry& b) { return a.name == b.name; }),
-        entries.end());
-    return entries;
-}
-
-bool dos_find_entry(const std::string& folder, const std::string& canonical,
-                    std::string* host_name) {
-    bool found = false;
-    DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr) {
-        return false;
-    }
-    while (const dirent* item = readdir(directory)) {
-        std::string name;
-        if (dos_canonical_name(item->d_name, false, &name) && name == canonical &&
-            (!found || strcmp(item->d_name, host_name->c_str()) < 0)) {
-            *host_name = item->d_name;
-            found = true;
-        }
-    }
-    closedir(directory);
-    return found;
 }
 
 uint16_t dos_locate(const char* path, const DosDrives& drives, DosLocation* location,

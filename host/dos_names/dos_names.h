@@ -37,6 +37,11 @@ bool dos_is_separator(char character);
 // false when it is no valid 8.3 name. `allow_trailing_dot` accepts "NAME."
 // as DOS callers may write it; host names must not end in a dot.
 bool dos_canonical_name(const std::string& name, bool allow_trailing_dot, std::string* canonical);
+// The same for the `length` bytes at `name`, into `canonical`
+// (dos_canonical_bytes); its length, or 0 when it is no valid 8.3 name.
+constexpr size_t dos_canonical_bytes = 12;
+size_t dos_canonical_form(const char* name, size_t length, bool allow_trailing_dot,
+                          char* canonical);
 
 // The blank-padded 8 + 3 form in which DOS matches names; "." and ".."
 // keep their dots in the name field.
@@ -59,13 +64,10 @@ struct DosEntry {
     std::string host_name;
 };
 
-// The folder's DOS names, sorted, one entry per DOS name ("." and ".." are
-// not listed). Empty when the folder cannot be read.
-std::vector<DosEntry> dos_list_folder(const std::string& folder);
-
-// The host name that DOS name `canonical` denotes in `folder`.
-bool dos_find_entry(const std::string& folder, const std::string& canonical,
-                    std::string* host_name);
+// The host name that DOS name `canonical` denotes in `folder`, from the
+// folder's kept listing (folder_view.h).
+bool folder_find_entry(const std::string& folder, const std::string& canonical,
+                       std::string* host_name);
 
 // The drives a DOS path may name, as host folders.
 struct DosDrives {
@@ -82,8 +84,8 @@ struct DosLocation {
     std::string last;  // the last component as written; empty after "\"
 };
 
-// How a DOS name is looked up in a host folder: dos_find_entry, or a lookup
-// that gives the same answers (the host DOS's cache of folder listings).
+// How a DOS name is looked up in a host folder: folder_find_entry, or a
+// lookup that gives the same answers.
 using DosEntryLookup = bool (*)(const std::string& folder, const std::string& canonical,
                                 std::string* host_name);
 
@@ -91,4 +93,4 @@ using DosEntryLookup = bool (*)(const std::string& folder, const std::string& ca
 // with `lookup`. Returns 0, or DOS's error code: 15 for a drive that is not
 // there, 3 for a folder that is not there.
 uint16_t dos_locate(const char* path, const DosDrives& drives, DosLocation* location,
-                    DosEntryLookup lookup = dos_find_entry);
+                    DosEntryLookup lookup = folder_find_entry);

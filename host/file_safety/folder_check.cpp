@@ -1,15 +1,12 @@
 // The checks of the current directory before the menu (folder_check.h).
 #include "host/file_safety/folder_check.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <limits.h>
 #include <string.h>
 #include <unistd.h>
 
-#include <map>
-
-#include "host/dos_names/dos_names.h"
+#include "host/dos_names/folder_view.h"
 
 namespace {
 
@@ -19,15 +16,6 @@ constexpr char nothing_changed[] = "Nothing was changed.\n";
 constexpr const char* worked_names[] = {"KEPCERT.DAT", "KEPCERT.BAK", "EXHIBIT.1", "EXHIBIT.2",
                                         "EXHIBIT.TPL"};
 
-bool worked_on(const std::string& canonical) {
-    for (const char* name : worked_names) {
-        if (canonical == name) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 std::string current_folder_problem() {
@@ -36,25 +24,18 @@ std::string current_folder_problem() {
         return std::string(cannot_work) +
                "its path is too long for this system, or it was removed.\n" + nothing_changed;
     }
-    DIR* listing = opendir(folder);
+    const FolderListing* listing = folder_listing(folder);
     if (listing == nullptr) {
         return std::string(cannot_work) + "its list of files cannot be read (" + strerror(errno) +
                ").\n" + nothing_changed;
     }
-    std::map<std::string, std::string> host_name_of;
-    std::string problem;
-    while (const dirent* entry = readdir(listing)) {
-        std::string canonical;
-        if (!dos_canonical_name(entry->d_name, false, &canonical) || !worked_on(canonical)) {
-            continue;
-        }
-        const auto [named, first] = host_name_of.emplace(canonical, entry->d_name);
-        if (!first) {
-            problem = std::string(cannot_work) + named->second + " and " + entry->d_name +
-                      " are one name to DOS.\nRename or remove one of them. " + nothing_changed;
-            break;
+    for (const char* name : worked_names) {
+        const auto holders = listing->dos_names.find(name);
+        if (holders != listing->dos_names.end() && !holders->second.others.empty()) {
+            return std::string(cannot_work) + holders->second.host_name + " and " +
+                   holders->second.others.front() +
+                   " are one name to DOS.\nRename or remove one of them. " + nothing_changed;
         }
     }
-    closedir(listing);
-    return problem;
+    return "";
 }

@@ -3,7 +3,6 @@
 // written, locked while it is open, renamed over the name at the end.
 #include "host/file_safety/replacement_file.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "host/dos_names/dos_names.h"
+#include "host/dos_names/folder_view.h"
 #include "host/file_safety/folder_sync.h"
 
 namespace {
@@ -251,6 +251,7 @@ int replacement_open(const std::string& folder, const std::string& host_path,
     file->written = false;
     file->fell_short = false;
     file->unstarted_bytes = 0;
+    file->padding = BlockPadding{};
     struct stat old;
     file->old_file =
         lstat(host_path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink == 1;
@@ -287,7 +288,8 @@ bool replacement_finish(int descriptor, ReplacementFile* file) {
     struct stat status;
     const bool never_written =
         !file->written && fstat(descriptor, &status) == 0 && status.st_size == 0;
-    if (file->fell_short || (!never_written && !synced(descriptor))) {
+    if (file->fell_short || !padding_remove(descriptor, &file->padding) ||
+        (!never_written && !synced(descriptor))) {
         replacement_discard(file);
         return false;
     }
@@ -367,29 +369,31 @@ bool replacement_free_old(ReplacementFile* file) {
 }
 
 void replacement_remove_stale(const std::string& folder) {
-    DIR* listing = opendir(folder.c_str());
+    const FolderListing* listing = folder_listing(folder);
     if (listing == nullptr) {
         return;
     }
     const std::string prefix = hidden_prefix;
-    while (const dirent* entry = readdir(listing)) {
-        if (std::string(entry->d_name).compare(0, prefix.size(), prefix) != 0) {
-            continue;
+    std::vector<std::string> candidates;
+    for (const std::string& name : listing->dot_names) {
+        if (name.compare(0, prefix.size(), prefix) == 0) {
+            candidates.push_back(name);
         }
-        const std::string path = host_join(folder, entry->d_name);
+    }
+    for (const std::string& name : candidates) {
+        const std::string path = host_join(folder, name);
         const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (descriptor < 0) {
             continue;
         }
         struct stat status;
         if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
-            status.st_uid == geteuid() && names_inode(entry->d_name, status.st_ino) &&
+            status.st_uid == geteuid() && names_inode(name, status.st_ino) &&
             flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
             unlink(path.c_str());
         }
         close(descriptor);
     }
-    closedir(listing);
 }
 
 void replacement_remove_stale_once(const std::string& folder) {

@@ -32,6 +32,8 @@
 
 #include <string>
 
+#include "host/file_safety/padded_writes.h"
+
 struct ReplacementFile {
     std::string folder;     // host folder of the name
     std::string host_path;  // the name's host path, where the file goes
@@ -44,6 +46,7 @@ struct ReplacementFile {
     bool written = false;        // a write or a cut went to the file
     bool fell_short = false;     // a write stored less than it was given
     size_t unstarted_bytes = 0;  // written since the disk was last set to work
+    BlockPadding padding;        // its writes fill whole blocks (padded_writes.h)
 };
 
 // The new file that create writes for the name `host_path` in `folder`,
@@ -75,7 +78,7 @@ bool name_is_link(const std::string& host_path);
 int replacement_open(const std::string& folder, const std::string& host_path,
                      ReplacementFile* file);
 
-// Puts the file in place of the name: its data on disk, then the name (a
+// Puts the file in place of the name: its padding cut off, its data on disk, then the name (a
 // link when the name is free and the file unnamed, else a rename), then the
 // folder's entry on disk. A file that is empty and was never written has
 // no data for the disk. False when it could not be put in

@@ -16,6 +16,7 @@
 
 #include "support/runner_required.h"
 #include "support/runner_tools.h"
+#include "support/screen_texts.h"
 #include "support/temporary_folder.h"
 #include "support/tool_process.h"
 
@@ -219,8 +220,14 @@ TEST(Dist, DosZipHoldsTheFreeDosLayout) {
     }
     EXPECT_NE(lsm.find("\r\nVersion:        " + version + "\r\n"), std::string::npos);
     EXPECT_NE(lsm.find("\r\nCopying-policy: MIT\r\n"), std::string::npos);
-    EXPECT_NE(read_file(top / "DOC/CERTMENU/README.TXT").find("CERTMENU " + version),
-              std::string::npos);
+    // README.TXT names the version and every message a run can end with.
+    const std::string readme = read_file(top / "DOC/CERTMENU/README.TXT");
+    EXPECT_NE(readme.find("CERTMENU " + version), std::string::npos);
+    for (const char* message :
+         {expected_reload_condition, expected_reload_exhibits, expected_not_removed,
+          expected_not_activated, expected_not_copied, expected_closing_line}) {
+        EXPECT_NE(readme.find(message), std::string::npos) << "README.TXT lacks " << message;
+    }
 }
 
 TEST(Dist, SourceArchiveHoldsTheTreeAndItsLicences) {

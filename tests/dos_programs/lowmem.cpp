@@ -18,29 +18,16 @@
 #include "console/decimal.h"
 #include "dos/dos.h"
 #include "dos/entry.h"
+#include "support/memory_layout.h"
 #include "support/output.h"
 #include "support/tail.h"
 
 namespace {
 
-constexpr uint16_t environment_hole = 0x100;
-constexpr uint16_t all_memory = 0xFFFF;
 constexpr size_t path_capacity = 128;
 
 char log_path[path_capacity];
 char program_path[path_capacity];
-char empty_tail[] = {0, '\r'};
-Fcb blank_fcb = {0, {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, {' ', ' ', ' '}, {}};
-
-uint16_t largest_free_block() {
-    uint16_t largest = 0;
-    const DosResult all = dos_allocate_memory(all_memory, &largest);
-    if (!all.failed) {
-        dos_release_memory(all.value);
-        return all_memory;
-    }
-    return largest;
-}
 
 [[noreturn]] void fail(uint8_t code) {
     dos_terminate(code);
@@ -61,27 +48,17 @@ void program_entry() {
     const char* digits = count_text;
     const uint16_t paragraphs = parse_small(&digits);
 
-    // Each block is cut from the largest free one, so each lies right after
-    // the one before: a block of DOS's own choosing, first fit, could fall
-    // into a small hole lower down.
-    uint16_t ignored = 0;
     uint16_t blocks[4];
     const uint16_t sizes[3] = {environment_hole, 1, paragraphs};
-    for (int i = 0; i < 4; ++i) {
-        const DosResult block = dos_allocate_memory(largest_free_block(), &ignored);
-        if (block.failed || (i < 3 && dos_resize_memory(block.value, sizes[i]).failed)) {
-            fail(3);
-        }
-        blocks[i] = block.value;
+    if (!take_adjacent_blocks(sizes, 4, blocks)) {
+        fail(3);
     }
     if (dos_release_memory(blocks[0]).failed || dos_release_memory(blocks[2]).failed) {
         fail(3);
     }
     const uint16_t given = largest_free_block();
 
-    LaunchBlock block = {0, near_to_far(empty_tail), near_to_far(&blank_fcb),
-                         near_to_far(&blank_fcb)};
-    const DosResult launched = launch_program(program_path, &block);
+    const DosResult launched = launch_with_empty_tail(program_path);
     const uint16_t return_code = launched.failed ? 0 : dos_child_return_code();
 
     DosResult check = dos_release_memory(blocks[3]);
@@ -90,6 +67,7 @@ void program_entry() {
     }
     uint16_t chain = check.failed ? check.value : 0;
     if (chain == 0) {
+        uint16_t ignored = 0;
         const DosResult all = dos_allocate_memory(all_memory, &ignored);
         chain = all.failed && all.value != dos_error::insufficient_memory ? all.value : 0;
     }

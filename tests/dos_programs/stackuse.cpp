@@ -15,14 +15,13 @@
 #include "console/decimal.h"
 #include "dos/dos.h"
 #include "dos/entry.h"
+#include "support/memory_layout.h"
 #include "support/output.h"
 #include "support/tail.h"
 #include "support/test_services.h"
 
 namespace {
 
-constexpr uint16_t environment_hole = 0x100;
-constexpr uint16_t all_memory = 0xFFFF;
 constexpr uint16_t painted_paragraphs = 0x800;
 constexpr uint16_t paint_step = 0x400;  // paragraphs each fill covers: 16 KiB
 constexpr uint8_t paint = 0xA5;
@@ -30,18 +29,6 @@ constexpr size_t path_capacity = 128;
 
 char log_path[path_capacity];
 char program_path[path_capacity];
-char empty_tail[] = {0, '\r'};
-Fcb blank_fcb = {0, {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, {' ', ' ', ' '}, {}};
-
-uint16_t largest_free_block() {
-    uint16_t largest = 0;
-    const DosResult all = dos_allocate_memory(all_memory, &largest);
-    if (!all.failed) {
-        dos_release_memory(all.value);
-        return all_memory;
-    }
-    return largest;
-}
 
 uint16_t next_number(const char** tail) {
     char word[path_capacity];
@@ -67,15 +54,10 @@ void program_entry() {
         dos_terminate(2);
     }
 
-    uint16_t ignored = 0;
     uint16_t blocks[3];
-    for (int i = 0; i < 3; ++i) {
-        const DosResult block = dos_allocate_memory(largest_free_block(), &ignored);
-        if (block.failed ||
-            (i < 2 && dos_resize_memory(block.value, i == 0 ? environment_hole : 1).failed)) {
-            dos_terminate(3);
-        }
-        blocks[i] = block.value;
+    const uint16_t sizes[2] = {environment_hole, 1};
+    if (!take_adjacent_blocks(sizes, 3, blocks)) {
+        dos_terminate(3);
     }
     const uint16_t program = blocks[2];
     for (uint16_t done = 0; done < painted_paragraphs; done += paint_step) {
@@ -85,9 +67,7 @@ void program_entry() {
         dos_terminate(3);
     }
 
-    LaunchBlock block = {0, near_to_far(empty_tail), near_to_far(&blank_fcb),
-                         near_to_far(&blank_fcb)};
-    const DosResult launched = launch_program(program_path, &block);
+    const DosResult launched = launch_with_empty_tail(program_path);
     uint16_t lowest = end;
     for (uint16_t offset = end; offset > start; --offset) {
         if (far_read_byte(program, static_cast<uint16_t>(offset - 1)) != paint) {

@@ -8,7 +8,10 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <functional>
 
 #include "host/dos/controls.h"
 #include "host/internal_units.h"
@@ -41,6 +44,30 @@ class CreatedFiles : public HostFolder, public ::testing::WithParamInterface<boo
     DosResult write_text(uint16_t handle, const std::string& text) {
         memcpy(host_far_address(segment_, 0, text.size()), text.data(), text.size());
         return dos_write_file(handle, segment_, static_cast<uint16_t>(text.size()));
+    }
+
+    // The exit status of `check`, run in a child of its own whose current
+    // folder is a 64 KiB file system mounted at disk/; small_disk_missing
+    // when no such file system can be mounted here.
+    static constexpr int small_disk_missing = 2;
+    int on_small_disk(const std::function<bool()>& check) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const std::string disk = folder_ + "/disk";
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+                mkdir(disk.c_str(), 0755) != 0 ||
+                mount("none", disk.c_str(), "tmpfs", 0, "size=64k") != 0 ||
+                chdir(disk.c_str()) != 0) {
+                _exit(small_disk_missing);
+            }
+            _exit(check() ? 0 : 1);
+        }
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+            return -1;
+        }
+        return WEXITSTATUS(status);
     }
 
     uint16_t segment_ = 0;
@@ -151,6 +178,67 @@ TEST_P(CreatedFiles, WrittenInManyBlocksTakeTheirNameWhole) {
     EXPECT_TRUE(content("exhibit.tpl") == expected);
 }
 
+// Each write stores its bytes in its own call, though the file is written
+// in whole blocks: under a file size limit the write that meets it comes
+// back short (or fails) at once, and zeros that would fill the block past
+// the limit cost no byte of data. A file that met the limit never takes the
+// name.
+TEST_P(CreatedFiles, MeetALimitAtTheWriteThatReachesIt) {
+    constexpr uint16_t block_bytes = 65520;
+    constexpr int failed = -1;
+    const struct {
+        rlim_t limit;
+        int stored[2];  // by each of two writes of a block
+        bool whole;
+    } cases[] = {
+        {65520, {block_bytes, failed}, false},
+        {100000, {block_bytes, 100000 - block_bytes}, false},
+        {131040, {block_bytes, block_bytes}, true},  // to the byte
+    };
+    struct rlimit unlimited;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    for (const auto& row : cases) {
+        put("exhibit.tpl", "OLD TEMPLATE");
+        const DosResult created = dos_create_file("EXHIBIT.TPL", 0);
+        ASSERT_FALSE(created.failed);
+        const struct rlimit limit = {row.limit, unlimited.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        std::string expected;
+        for (int block = 0; block < 2; ++block) {
+            const std::string text(block_bytes, static_cast<char>('A' + block));
+            const DosResult written = write_text(created.value, text);
+            EXPECT_EQ(written.failed ? failed : written.value, row.stored[block])
+                << row.limit << " " << block;
+            expected += text;
+        }
+        EXPECT_EQ(dos_close_file(created.value).failed, !row.whole) << row.limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        EXPECT_TRUE(content("exhibit.tpl") == (row.whole ? expected : "OLD TEMPLATE")) << row.limit;
+        EXPECT_EQ(host_names(), std::set<std::string>{"exhibit.tpl"}) << row.limit;
+    }
+    signal(SIGXFSZ, SIG_DFL);
+}
+
+// What a created file's handle reads back ends where its data ends, and a
+// cut (a write of 0 bytes) is where the next write goes on.
+TEST_P(CreatedFiles, ReadBackAndCutAtTheirData) {
+    const DosResult created = dos_create_file("EXHIBIT.TPL", 0);
+    ASSERT_FALSE(created.failed);
+    ASSERT_EQ(write_text(created.value, "0123456789").value, 10);
+    ASSERT_FALSE(dos_move_pointer(created.value, -4).failed);
+    const DosResult read = dos_read_file(created.value, segment_, 1000);
+    ASSERT_FALSE(read.failed);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(host_far_address(segment_, 0, read.value)),
+                          read.value),
+              "6789");
+    ASSERT_FALSE(dos_move_pointer(created.value, -6).failed);
+    EXPECT_EQ(write_text(created.value, "").value, 0);
+    EXPECT_EQ(write_text(created.value, "AB").value, 2);
+    EXPECT_FALSE(dos_close_file(created.value).failed);
+    EXPECT_EQ(content("EXHIBIT.TPL"), "0123AB");
+}
+
 TEST_P(CreatedFiles, AreGoneWhenTheirNameIsDeletedWhileOpen) {
     put("exhibit.tpl", "OLD TEMPLATE");
     const DosResult created = dos_create_file("EXHIBIT.TPL", 0);
@@ -237,65 +325,43 @@ TEST_P(CreatedFiles, LeaveNoFileOfTheirOwnWhenACaughtSignalEndsTheRun) {
 // DOS's create: a file system of 64 KiB holds a 40 KiB template and takes a
 // new 40 KiB one. The small file system is mounted in a child of its own.
 TEST_P(CreatedFiles, HaveTheOldFilesSpaceOnAFullDisk) {
-    const pid_t child = fork();
-    if (child == 0) {
-        const std::string disk = folder_ + "/disk";
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
-            mkdir(disk.c_str(), 0755) != 0 ||
-            mount("none", disk.c_str(), "tmpfs", 0, "size=64k") != 0 || chdir(disk.c_str()) != 0) {
-            _exit(2);  // no small file system to be had here
-        }
+    const int status = on_small_disk([&] {
         put("disk/exhibit.tpl", std::string(40 * 1024, 'o'));
         const DosResult created = dos_create_file("EXHIBIT.TPL", 0);
         const std::string text(40 * 1024, 'n');
         const bool stored = !created.failed && write_text(created.value, text).value == text.size();
         const bool closed = !dos_close_file(created.value).failed;
-        _exit(stored && closed && content("disk/exhibit.tpl") == text ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 2) {
+        return stored && closed && content("disk/exhibit.tpl") == text;
+    });
+    if (status == small_disk_missing) {
         GTEST_SKIP() << "no small file system can be mounted here (it needs root)";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the new template did not fit";
+    EXPECT_EQ(status, 0) << "the new template did not fit";
 }
 
 // A name that is one of two hard links is never removed to make room on a
 // full disk (that frees nothing): the copy that does not fit fails and the
 // name stays the link it was.
 TEST_P(CreatedFiles, LeaveALinkedNameOnAFullDisk) {
-    const pid_t child = fork();
-    if (child == 0) {
-        const std::string disk = folder_ + "/disk";
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
-            mkdir(disk.c_str(), 0755) != 0 ||
-            mount("none", disk.c_str(), "tmpfs", 0, "size=64k") != 0 || chdir(disk.c_str()) != 0) {
-            _exit(2);  // no small file system to be had here
-        }
+    const int status = on_small_disk([&] {
         const std::string old(40 * 1024, 'o');
         put("disk/other.txt", old);
         if (link("other.txt", "exhibit.tpl") != 0) {
-            _exit(3);
+            return false;
         }
         const DosResult created = dos_create_file("EXHIBIT.TPL", 0);
         const std::string text(40 * 1024, 'n');
         const bool short_write =
             !created.failed && write_text(created.value, text).value < text.size();
         const bool close_failed = dos_close_file(created.value).failed;
-        struct stat status;
-        const bool linked = lstat("exhibit.tpl", &status) == 0 && status.st_nlink == 2;
-        _exit(short_write && close_failed && linked && content("disk/exhibit.tpl") == old ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 2) {
+        struct stat entry;
+        const bool linked = lstat("exhibit.tpl", &entry) == 0 && entry.st_nlink == 2;
+        return short_write && close_failed && linked && content("disk/exhibit.tpl") == old;
+    });
+    if (status == small_disk_missing) {
         GTEST_SKIP() << "no small file system can be mounted here (it needs root)";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the linked name did not stay as it was";
+    EXPECT_EQ(status, 0) << "the linked name did not stay as it was";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CreatedFiles, ::testing::Values(true, false),

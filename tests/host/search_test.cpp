@@ -1,6 +1,7 @@
 // Directory search as DOS shows the host folder: 8.3 names in upper case,
 // DOS's wildcard matching on the padded 8 + 3 name, the attribute masks.
 #include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -168,6 +169,54 @@ TEST_F(Search, DefaultDriveDecidesWhereRelativePathsLead) {
     EXPECT_EQ(search("*.*", 0).error, 15);
     dos_select_disk(2);
     EXPECT_EQ(search("EXHIBIT.1", 0).names, std::vector<std::string>{"EXHIBIT.1"});
+}
+
+// What DOS reads of the file a name leads to, or "" when it opens none.
+std::string dos_content(const char* name) {
+    const DosResult opened = dos_open_file(name, access_read);
+    if (opened.failed) {
+        return "";
+    }
+    char text[64];
+    const DosResult read = dos_read_near(opened.value, text, sizeof text);
+    dos_close_file(opened.value);
+    return read.failed ? "" : std::string(text, read.value);
+}
+
+// Another process's change between two calls is seen at the second: names
+// added, removed and moved, and a name added beside one that differs only
+// in case (DOS sees the byte-wise smaller) and removed again.
+TEST_F(Search, SeesAnotherProcesssChangeAtTheNextCall) {
+    const struct {
+        const char* command;  // run by sh in the folder
+        std::vector<std::string> names;
+        const char* moved;  // what MOVED.TXT leads to
+    } changes[] = {
+        {"touch new.txt", {"NEW.TXT", "README.TXT"}, ""},
+        {"rm readme.txt", {"NEW.TXT"}, ""},
+        {"echo lower >new.txt && mv new.txt moved.txt", {"MOVED.TXT"}, "lower\n"},
+        {"echo upper >MOVED.TXT", {"MOVED.TXT"}, "upper\n"},
+        {"rm MOVED.TXT", {"MOVED.TXT"}, "lower\n"},
+    };
+    EXPECT_EQ(search("*.TXT", 0).names, std::vector<std::string>{"README.TXT"});
+    for (const auto& change : changes) {
+        ASSERT_EQ(system(("cd '" + folder_ + "' && " + change.command).c_str()), 0);
+        EXPECT_EQ(search("*.TXT", 0).names, change.names) << change.command;
+        EXPECT_EQ(dos_content("MOVED.TXT"), change.moved) << change.command;
+    }
+}
+
+// The program's own changes are seen at once, by searches and by opens.
+TEST_F(Search, SeesItsOwnChangesAtOnce) {
+    EXPECT_EQ(dos_content("README.TXT"), "readme.txt");
+    const DosResult created = dos_create_file("OWN.TXT", 0);
+    ASSERT_FALSE(created.failed);
+    EXPECT_FALSE(dos_close_file(created.value).failed);
+    EXPECT_EQ(search("*.TXT", 0).names, (std::vector<std::string>{"OWN.TXT", "README.TXT"}));
+    EXPECT_FALSE(dos_delete_file("README.TXT").failed);
+    EXPECT_EQ(search("*.TXT", 0).names, std::vector<std::string>{"OWN.TXT"});
+    EXPECT_EQ(dos_content("README.TXT"), "");
+    EXPECT_TRUE(dos_delete_file("README.TXT").failed);
 }
 
 }  // namespace

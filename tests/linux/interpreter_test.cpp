@@ -1,5 +1,8 @@
 // The stand-in interpreter, reached as Z:\COMMAND.COM through load and
 // execute: RENAME and REN as DOS runs them, never replacing a file.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <map>
 
 #include "linux/launch.h"
@@ -84,6 +87,27 @@ TEST_F(Interpreter, RenamesAsDosDoes) {
             unlink((folder_ + "/" + name).c_str());
         }
     }
+}
+
+// Where a file system has no rename that refuses to replace, RENAME links
+// the new name and then unlinks the old one; a run killed between the two
+// leaves one file under both names, and the same RENAME completes it. Two
+// files of the same bytes are still two files: refused.
+TEST_F(Interpreter, CompletesARenameCutShort) {
+    put("kepCERT.DAT", "K");
+    ASSERT_EQ(link((folder_ + "/kepCERT.DAT").c_str(), (folder_ + "/KEPCERT.BAK").c_str()), 0);
+    ASSERT_FALSE(launch("Z:\\COMMAND.COM", "/C RENAME kepcert.dat kepcert.bak").failed);
+    EXPECT_EQ(dos_child_return_code(), 0);
+    EXPECT_EQ(files(), (Files{{"KEPCERT.BAK", "K"}}));
+    struct stat status;
+    ASSERT_EQ(stat((folder_ + "/KEPCERT.BAK").c_str(), &status), 0);
+    EXPECT_EQ(status.st_nlink, 1u);
+
+    put("a.txt", "A");
+    put("B.TXT", "A");
+    ASSERT_FALSE(launch("Z:\\COMMAND.COM", "/C REN a.txt b.txt").failed);
+    EXPECT_EQ(dos_child_return_code(), 1);
+    EXPECT_EQ(files(), (Files{{"B.TXT", "A"}, {"KEPCERT.BAK", "K"}, {"a.txt", "A"}}));
 }
 
 TEST_F(Interpreter, RenamesReadOnlyFilesAndFilesInFolders) {

@@ -35,7 +35,14 @@ const std::string first_template = "FIRREA AND ENVIRONMENTAL CERTIFICATION\r\n";
 const std::string second_template = "ENVIRONMENTAL CERTIFICATION\r\n";
 const std::string old_template = "AN OLD ACTIVE TEMPLATE\r\n";
 constexpr char hidden_prefix[] = ".CERTMENU-NEW-";
+#ifdef __SANITIZE_ADDRESS__
+// A run under the sanitizers takes some three times as long and makes half
+// as many calls again: there SIGKILL and SIGTERM only (the main build's
+// sweep has every signal).
+constexpr int ending_signals[] = {SIGKILL, SIGTERM};
+#else
 constexpr int ending_signals[] = {SIGKILL, SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+#endif
 
 struct Start {
     int entry;
@@ -180,7 +187,8 @@ TEST(EndedAtEachCall, LeavesTheFolderAsItWasArrangedOrHalfWay) {
     fs::create_directory(scratch.path() + "/program");
     sweep.program = scratch.path() + "/program/certmenu";
     fs::copy_file(CERTMENU_BINARY_DIR "/certmenu", sweep.program);
-    sweep.environment = {"PATH=/usr/bin:/bin"};
+    // The sanitizer build's leak check cannot work under ptrace.
+    sweep.environment = {"PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"};
 
     std::vector<Start> starts;
     for (const int entry : {1, 2, 3}) {

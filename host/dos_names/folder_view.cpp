@@ -1,0 +1,382 @@
+// Folder listings kept true by an inotify watch (folder_view.h).
+#include "host/dos_names/folder_view.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <string.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t watched_changes =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
+// The PATH folders, the current one and a few more.
+constexpr size_t kept_most = 16;
+// File systems whose every change goes through this kernel, and so reaches
+// the watch; a network's or a FUSE file system's may come from elsewhere.
+constexpr long reported_file_systems[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC,
+                                          F2FS_SUPER_MAGIC, TMPFS_MAGIC,     RAMFS_MAGIC,
+                                          MSDOS_SUPER_MAGIC};
+constexpr size_t report_buffer_bytes = 16384;
+
+struct KeptListing {
+    dev_t device;
+    ino_t inode;
+    int watch;
+    unsigned long long used;
+    FolderListing listing;
+};
+
+int watch_descriptor = -1;
+pid_t watch_owner = 0;         // the process that made the watch; a fork shares it
+bool program_started = false;  // a built-in program runs in this process: no watch
+// Never destroyed: a process that ends has no need to free every name.
+std::vector<KeptListing>& kept = *new std::vector<KeptListing>;  // only while there is a watch
+unsigned long long uses = 0;
+FolderListing& unkept = *new FolderListing;  // a folder read without a watch, until the next call
+
+bool is_dot_or_dot_dot(const char* name) {
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+void add_name(FolderListing* listing, const char* name) {
+    if (is_dot_or_dot_dot(name)) {
+        return;
+    }
+    if (name[0] == '.') {
+        if (std::find(listing->dot_names.begin(), listing->dot_names.end(), name) ==
+            listing->dot_names.end()) {
+            listing->dot_names.emplace_back(name);
+        }
+        return;
+    }
+    char canonical[dos_canonical_bytes];
+    const size_t length = dos_canonical_form(name, strlen(name), false, canonical);
+    if (length == 0) {
+        return;
+    }
+    const auto [entry, added] =
+        listing->dos_names.try_emplace(std::string(canonical, length), DosNameHolders{name, {}});
+    if (added) {
+        return;
+    }
+    DosNameHolders& holders = entry->second;
+    if (holders.host_name == name) {
+        return;
+    }
+    if (holders.host_name > name) {
+        holders.others.insert(holders.others.begin(), holders.host_name);
+        holders.host_name = name;
+        return;
+    }
+    const auto at = std::lower_bound(holders.others.begin(), holders.others.end(), name);
+    if (at == holders.others.end() || *at != name) {
+        holders.others.insert(at, name);
+    }
+}
+
+void remove_name(FolderListing* listing, const char* name) {
+    if (name[0] == '.') {
+        auto& dots = listing->dot_names;
+        dots.erase(std::remove(dots.begin(), dots.end(), name), dots.end());
+        return;
+    }
+    char canonical[dos_canonical_bytes];
+    const size_t length = dos_canonical_form(name, strlen(name), false, canonical);
+    const auto entry = length == 0 ? listing->dos_names.end()
+                                   : listing->dos_names.find(std::string(canonical, length));
+    if (entry == listing->dos_names.end()) {
+        return;
+    }
+    DosNameHolders& holders = entry->second;
+    if (holders.host_name == name) {
+        if (holders.others.empty()) {
+            listing->dos_names.erase(entry);
+            return;
+        }
+        holders.host_name = holders.others.front();
+        holders.others.erase(holders.others.begin());
+        return;
+    }
+    auto& others = holders.others;
+    others.erase(std::remove(others.begin(), others.end(), name), others.end());
+}
+
+// Reads the folder open as `directory` (the descriptor is closed). False,
+// with errno set, when it cannot be read.
+bool read_names(int directory, FolderListing* listing) {
+    struct stat status;
+    const size_t expected =
+        fstat(directory, &status) == 0 && status.st_size > 0
+            ? std::min<size_t>(static_cast<size_t>(status.st_size) / 32, size_t{1} << 20)
+            : 0;
+    DIR* names = fdopendir(directory);
+    if (names == nullptr) {
+        const int error = errno;
+        close(directory);
+        errno = error;
+        return false;
+    }
+    *listing = FolderListing{};
+    listing->dos_names.reserve(expected);
+    errno = 0;
+    while (const dirent* item = readdir(names)) {
+        add_name(listing, item->d_name);
+    }
+    const int error = errno;
+    closedir(names);
+    errno = error;
+    return error == 0;
+}
+
+void forget(std::vector<KeptListing>::iterator listing) {
+    if (watch_owner == getpid()) {
+        inotify_rm_watch(watch_descriptor, listing->watch);
+    }
+    kept.erase(listing);
+}
+
+void forget_all() {
+    while (!kept.empty()) {
+        forget(kept.end() - 1);
+    }
+}
+
+void close_watch() {
+    kept.clear();
+    close(watch_descriptor);
+    watch_descriptor = -1;
+}
+
+void apply(const inotify_event& event) {
+    if ((event.mask & IN_Q_OVERFLOW) != 0) {
+        forget_all();  // reports were lost: every folder is read again
+        return;
+    }
+    const auto listing = std::find_if(
+        kept.begin(), kept.end(), [&event](const KeptListing& k) { return k.watch == event.wd; });
+    if (listing == kept.end()) {
+        return;
+    }
+    if ((event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_UNMOUNT)) != 0) {
+        kept.erase(listing);  // the watch is gone with the folder
+    } else if (event.len > 0 && (event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
+        add_name(&listing->listing, event.name);
+    } else if (event.len > 0 && (event.mask & (IN_DELETE | IN_MOVED_FROM)) != 0) {
+        remove_name(&listing->listing, event.name);
+    }
+}
+
+// Applies the reports that have come since the last call.
+void read_reports() {
+    if (watch_descriptor < 0) {
+        return;
+    }
+    if (watch_owner != getpid()) {
+        // A fork: the reports are its parent's to read. Its listings are
+        // true while none has come; from the first one on it keeps its own.
+        int pending = 0;
+        if (ioctl(watch_descriptor, FIONREAD, &pending) != 0 || pending != 0) {
+            close_watch();
+        }
+        return;
+    }
+    alignas(inotify_event) char buffer[report_buffer_bytes];
+    for (;;) {
+        const ssize_t got = read(watch_descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 && errno != EAGAIN) {
+            close_watch();  // no more reports to be had
+        }
+        if (got <= 0) {
+            return;
+        }
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            apply(*event);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+// A watch on the folder open as `directory`, or -1 where none can be had.
+int start_watch(int directory) {
+    struct statfs file_system;
+    if (program_started || fstatfs(directory, &file_system) != 0 ||
+        std::find(std::begin(reported_file_systems), std::end(reported_file_systems),
+                  file_system.f_type) == std::end(reported_file_systems)) {
+        return -1;
+    }
+    if (watch_descriptor >= 0 && watch_owner != getpid()) {
+        return -1;  // the parent's watch is not this process's to change
+    }
+    if (watch_descriptor < 0) {
+        watch_descriptor = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (watch_descriptor < 0) {
+            return -1;
+        }
+        watch_owner = getpid();
+    }
+    // Through the descriptor, so that the watch is on the folder being read.
+    const std::string path = "/proc/self/fd/" + std::to_string(directory);
+    return inotify_add_watch(watch_descriptor, path.c_str(), watched_changes);
+}
+
+KeptListing* find_kept(dev_t device, ino_t inode) {
+    for (KeptListing& listing : kept) {
+        if (listing.device == device && listing.inode == inode) {
+            return &listing;
+        }
+    }
+    return nullptr;
+}
+
+// The folder read now, kept when a watch can be had on it.
+const FolderListing* read_folder(const std::string& folder) {
+    const int directory = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat status;
+    if (directory < 0 || fstat(directory, &status) != 0) {
+        const int error = errno;
+        if (directory >= 0) {
+            close(directory);
+        }
+        errno = error;
+        return nullptr;
+    }
+    // Watched before it is read: a change made meanwhile is reported too.
+    const int watch = start_watch(directory);
+    if (!read_names(directory, &unkept)) {
+        const int error = errno;
+        if (watch >= 0) {
+            inotify_rm_watch(watch_descriptor, watch);
+        }
+        errno = error;
+        return nullptr;
+    }
+    if (watch < 0) {
+        return &unkept;
+    }
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [watch](const KeptListing& k) { return k.watch == watch; }),
+               kept.end());
+    if (kept.size() == kept_most) {
+        forget(std::min_element(
+            kept.begin(), kept.end(),
+            [](const KeptListing& a, const KeptListing& b) { return a.used < b.used; }));
+    }
+    kept.push_back({status.st_dev, status.st_ino, watch, ++uses, std::move(unkept)});
+    unkept = FolderListing{};
+    read_reports();  // the changes made while it was read
+    if (KeptListing* listing = find_kept(status.st_dev, status.st_ino)) {
+        return &listing->listing;
+    }
+    // Reports were lost meanwhile: read again, unkept.
+    const int again = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return again >= 0 && read_names(again, &unkept) ? &unkept : nullptr;
+}
+
+void pad_into(const std::string& canonical, char* padded) {
+    memset(padded, ' ', dos_padded_size);
+    const size_t dot = canonical.find('.');
+    memcpy(padded, canonical.data(), std::min(dot, canonical.size()));
+    if (dot != std::string::npos) {
+        memcpy(padded + dos_base_size, canonical.data() + dot + 1, canonical.size() - dot - 1);
+    }
+}
+
+}  // namespace
+
+const FolderListing* folder_listing(const std::string& folder) {
+    read_reports();
+    struct stat status;
+    if (stat(folder.c_str(), &status) != 0) {
+        return nullptr;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        errno = ENOTDIR;
+        return nullptr;
+    }
+    if (KeptListing* listing = find_kept(status.st_dev, status.st_ino)) {
+        listing->used = ++uses;
+        return &listing->listing;
+    }
+    return read_folder(folder);
+}
+
+bool folder_find_entry(const std::string& folder, const std::string& canonical,
+                       std::string* host_name) {
+    const FolderListing* listing = folder_listing(folder);
+    if (listing == nullptr) {
+        return false;
+    }
+    const auto found = listing->dos_names.find(canonical);
+    if (found == listing->dos_names.end()) {
+        return false;
+    }
+    *host_name = found->second.host_name;
+    return true;
+}
+
+std::vector<DosEntry> folder_matching_entries(const std::string& folder,
+                                              const std::string& search_template) {
+    std::vector<DosEntry> entries;
+    const FolderListing* listing = folder_listing(folder);
+    if (listing == nullptr) {
+        return entries;
+    }
+    if (search_template.find('?') == std::string::npos) {
+        // One name at most: looked up, not searched for.
+        std::string name = search_template.substr(0, dos_base_size);
+        name.erase(name.find_last_not_of(' ') + 1);
+        std::string extension = search_template.substr(dos_base_size);
+        extension.erase(extension.find_last_not_of(' ') + 1);
+        if (!extension.empty()) {
+            name += "." + extension;
+        }
+        const auto found = listing->dos_names.find(name);
+        if (found != listing->dos_names.end()) {
+            entries.push_back({found->first, found->second.host_name});
+        }
+        return entries;
+    }
+    for (const auto& [name, holders] : listing->dos_names) {
+        char padded[dos_padded_size];
+        pad_into(name, padded);
+        if (dos_template_matches(search_template, std::string(padded, dos_padded_size))) {
+            entries.push_back({name, holders.host_name});
+        }
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const DosEntry& a, const DosEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+int folder_view_descriptor() {
+    return watch_descriptor;
+}
+
+void folder_view_catch_up() {
+    read_reports();
+}
+
+void folder_view_start_program() {
+    if (watch_descriptor >= 0) {
+        int pending = 0;
+        if (ioctl(watch_descriptor, FIONREAD, &pending) != 0 || pending != 0) {
+            kept.clear();
+        }
+        close(watch_descriptor);
+        watch_descriptor = -1;
+    }
+    program_started = true;
+}
