@@ -26,6 +26,7 @@ constexpr long reported_file_systems[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTR
                                           F2FS_SUPER_MAGIC, TMPFS_MAGIC,     RAMFS_MAGIC,
                                           MSDOS_SUPER_MAGIC};
 constexpr size_t report_buffer_bytes = 16384;
+constexpr size_t max_expected = size_t{1} << 20;  // names room is made for at once
 
 struct KeptListing {
     dev_t device;
@@ -51,73 +52,32 @@ void add_name(FolderListing* listing, const char* name) {
     if (is_dot_or_dot_dot(name)) {
         return;
     }
-    if (name[0] == '.') {
-        if (std::find(listing->dot_names.begin(), listing->dot_names.end(), name) ==
-            listing->dot_names.end()) {
-            listing->dot_names.emplace_back(name);
-        }
-        return;
-    }
-    char canonical[dos_canonical_bytes];
-    const size_t length = dos_canonical_form(name, strlen(name), false, canonical);
-    if (length == 0) {
-        return;
-    }
-    const auto [entry, added] =
-        listing->dos_names.try_emplace(std::string(canonical, length), DosNameHolders{name, {}});
-    if (added) {
-        return;
-    }
-    DosNameHolders& holders = entry->second;
-    if (holders.host_name == name) {
-        return;
-    }
-    if (holders.host_name > name) {
-        holders.others.insert(holders.others.begin(), holders.host_name);
-        holders.host_name = name;
-        return;
-    }
-    const auto at = std::lower_bound(holders.others.begin(), holders.others.end(), name);
-    if (at == holders.others.end() || *at != name) {
-        holders.others.insert(at, name);
+    if (name[0] != '.') {
+        listing->dos_names.add(name, strlen(name));
+    } else if (std::find(listing->dot_names.begin(), listing->dot_names.end(), name) ==
+               listing->dot_names.end()) {
+        listing->dot_names.emplace_back(name);
     }
 }
 
 void remove_name(FolderListing* listing, const char* name) {
-    if (name[0] == '.') {
-        auto& dots = listing->dot_names;
-        dots.erase(std::remove(dots.begin(), dots.end(), name), dots.end());
+    if (name[0] != '.') {
+        listing->dos_names.remove(name, strlen(name));
         return;
     }
-    char canonical[dos_canonical_bytes];
-    const size_t length = dos_canonical_form(name, strlen(name), false, canonical);
-    const auto entry = length == 0 ? listing->dos_names.end()
-                                   : listing->dos_names.find(std::string(canonical, length));
-    if (entry == listing->dos_names.end()) {
-        return;
-    }
-    DosNameHolders& holders = entry->second;
-    if (holders.host_name == name) {
-        if (holders.others.empty()) {
-            listing->dos_names.erase(entry);
-            return;
-        }
-        holders.host_name = holders.others.front();
-        holders.others.erase(holders.others.begin());
-        return;
-    }
-    auto& others = holders.others;
-    others.erase(std::remove(others.begin(), others.end(), name), others.end());
+    auto& dots = listing->dot_names;
+    dots.erase(std::remove(dots.begin(), dots.end(), name), dots.end());
 }
 
 // Reads the folder open as `directory` (the descriptor is closed). False,
 // with errno set, when it cannot be read.
 bool read_names(int directory, FolderListing* listing) {
+    // A folder's size on disk grows with its names: 16 bytes a name is more
+    // than most file systems take.
     struct stat status;
-    const size_t expected =
-        fstat(directory, &status) == 0 && status.st_size > 0
-            ? std::min<size_t>(static_cast<size_t>(status.st_size) / 32, size_t{1} << 20)
-            : 0;
+    const size_t expected = fstat(directory, &status) == 0 && status.st_size > 0
+                                ? std::min(static_cast<size_t>(status.st_size) / 16, max_expected)
+                                : 0;
     DIR* names = fdopendir(directory);
     if (names == nullptr) {
         const int error = errno;
@@ -125,8 +85,8 @@ bool read_names(int directory, FolderListing* listing) {
         errno = error;
         return false;
     }
-    *listing = FolderListing{};
-    listing->dos_names.reserve(expected);
+    listing->dos_names.clear(expected);
+    listing->dot_names.clear();
     errno = 0;
     while (const dirent* item = readdir(names)) {
         add_name(listing, item->d_name);
@@ -316,15 +276,7 @@ const FolderListing* folder_listing(const std::string& folder) {
 bool folder_find_entry(const std::string& folder, const std::string& canonical,
                        std::string* host_name) {
     const FolderListing* listing = folder_listing(folder);
-    if (listing == nullptr) {
-        return false;
-    }
-    const auto found = listing->dos_names.find(canonical);
-    if (found == listing->dos_names.end()) {
-        return false;
-    }
-    *host_name = found->second.host_name;
-    return true;
+    return listing != nullptr && listing->dos_names.find(canonical, host_name);
 }
 
 std::vector<DosEntry> folder_matching_entries(const std::string& folder,
@@ -343,21 +295,27 @@ std::vector<DosEntry> folder_matching_entries(const std::string& folder,
         if (!extension.empty()) {
             name += "." + extension;
         }
-        const auto found = listing->dos_names.find(name);
-        if (found != listing->dos_names.end()) {
-            entries.push_back({found->first, found->second.host_name});
+        std::string host_name;
+        if (listing->dos_names.find(name, &host_name)) {
+            entries.push_back({name, host_name});
         }
         return entries;
     }
-    for (const auto& [name, holders] : listing->dos_names) {
+    listing->dos_names.each([&](const std::string& name, const std::string& host_name) {
         char padded[dos_padded_size];
         pad_into(name, padded);
         if (dos_template_matches(search_template, std::string(padded, dos_padded_size))) {
-            entries.push_back({name, holders.host_name});
+            entries.push_back({name, host_name});
         }
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const DosEntry& a, const DosEntry& b) { return a.name < b.name; });
+    });
+    // Of the host names that fold to one DOS name, the smallest stays.
+    std::sort(entries.begin(), entries.end(), [](const DosEntry& a, const DosEntry& b) {
+        return a.name != b.name ? a.name < b.name : a.host_name < b.host_name;
+    });
+    entries.erase(
+        std::unique(entries.begin(), entries.end(),
+                    [](const DosEntry& a, const DosEntry& b) { return a.name == b.name; }),
+        entries.end());
     return entries;
 }
 

@@ -20,20 +20,13 @@
 #pragma once
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "host/dos_names/dos_name_table.h"
 #include "host/dos_names/dos_names.h"
 
-// The host names behind one DOS name.
-struct DosNameHolders {
-    std::string host_name;            // the byte-wise smallest: the one DOS sees
-    std::vector<std::string> others;  // names that differ from it only in case, sorted
-};
-
 struct FolderListing {
-    // By canonical DOS name.
-    std::unordered_map<std::string, DosNameHolders> dos_names;
+    DosNameTable dos_names;
     // Names beginning with a dot, which DOS never sees ("." and ".." left out).
     std::vector<std::string> dot_names;
 };

@@ -30,10 +30,9 @@ std::string current_folder_problem() {
                ").\n" + nothing_changed;
     }
     for (const char* name : worked_names) {
-        const auto holders = listing->dos_names.find(name);
-        if (holders != listing->dos_names.end() && !holders->second.others.empty()) {
-            return std::string(cannot_work) + holders->second.host_name + " and " +
-                   holders->second.others.front() +
+        const std::vector<std::string> holders = listing->dos_names.holders(name);
+        if (holders.size() > 1) {
+            return std::string(cannot_work) + holders[0] + " and " + holders[1] +
                    " are one name to DOS.\nRename or remove one of them. " + nothing_changed;
         }
     }

@@ -5,6 +5,7 @@
 #include <string.h>
 #include <time.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "host/internal_units.h"
@@ -204,6 +205,23 @@ TEST_F(Search, SeesAnotherProcesssChangeAtTheNextCall) {
         EXPECT_EQ(search("*.TXT", 0).names, change.names) << change.command;
         EXPECT_EQ(dos_content("MOVED.TXT"), change.moved) << change.command;
     }
+}
+
+// A folder that grows by hundreds of names after it was read, and loses
+// many of them again, shows every name that is there.
+TEST_F(Search, SeesManyNamesComeAndGo) {
+    EXPECT_EQ(search("*.DAT", 0).names, std::vector<std::string>{"KEPCERT.DAT"});
+    ASSERT_EQ(system(("cd '" + folder_ + "' && for i in $(seq 300); do : >F$i.DAT; done").c_str()),
+              0);
+    EXPECT_EQ(search("*.DAT", 0).names.size(), 301u);
+    const DosResult opened = dos_open_file("F300.DAT", access_read);
+    ASSERT_FALSE(opened.failed);
+    dos_close_file(opened.value);
+    ASSERT_EQ(system(("cd '" + folder_ + "' && rm F1*.DAT").c_str()), 0);
+    const std::vector<std::string> left = search("F*.DAT", 0).names;
+    EXPECT_EQ(left.size(), 300u - 111u);  // F1, F10 to F19, F100 to F199 went
+    EXPECT_EQ(std::count(left.begin(), left.end(), "F150.DAT"), 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), "F250.DAT"), 1);
 }
 
 // The program's own changes are seen at once, by searches and by opens.

@@ -1,0 +1,47 @@
+// A folder's DOS names and the host names behind them, packed for folders of
+// many thousands of files (dos_name_table.cpp): each host name is mapped to
+// its 8.3 form once, when it is added, and kept with it in one buffer; an
+// open-addressing table finds them by DOS name.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+class DosNameTable {
+  public:
+    // Empty, with room for about `expected` names without growing.
+    void clear(size_t expected = 0);
+    // A host name of the folder, if it is a DOS name; one already there is
+    // not added again.
+    void add(const char* host_name, size_t length);
+    void remove(const char* host_name, size_t length);
+    // The host name DOS sees for the canonical DOS name (the byte-wise
+    // smallest of those that fold to it), or false.
+    bool find(const std::string& canonical, std::string* host_name) const;
+    // Every host name that folds to `canonical`, sorted.
+    std::vector<std::string> holders(const std::string& canonical) const;
+    // Calls `visit(canonical, host_name)` for each host name, in no order.
+    template <typename Visit>
+    void each(Visit visit) const {
+        for (const uint32_t slot : slots_) {
+            if (slot != empty && slot != removed) {
+                const char* record = names_.data() + slot;
+                const size_t length = static_cast<unsigned char>(record[0]);
+                visit(std::string(record + 1, length), std::string(record + 1 + length, length));
+            }
+        }
+    }
+
+  private:
+    static constexpr uint32_t empty = 0;  // offset 0 holds no record
+    static constexpr uint32_t removed = UINT32_MAX;
+    void grow();
+    void make_slots(size_t names);
+    uint32_t place(uint32_t hash) const;
+    // Records: the length, the canonical name, the host name (as long).
+    std::string names_ = std::string(1, '\0');
+    std::vector<uint32_t> slots_;  // record offsets, a power of two of them
+    size_t used_ = 0;              // slots holding a record or a removal
+};
