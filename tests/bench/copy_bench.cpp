@@ -1,145 +1,234 @@
-// Throughput of copy_file on the host platform against a plain read/write
-// loop and cp(1), for the same 64 MiB file in the same run, as medians of
-// the rounds. The host DOS puts a created file on the disk before it takes
-// its name, so the figure compares copy_file with a plain loop that makes the
-// same promise (fsync before close); the loop without it and cp stand beside
-// it. Prints the figures; not a test.
+// What the copy of a large template costs: entry 3 of build/certmenu copying
+// a 100 MiB template, against a plain read/write loop with 64 KiB buffers
+// that makes the same promise (the copy made as an unnamed file, on the
+// disk before it takes its name, the folder synced after), the same loop
+// with the 65,520-byte writes of the program's DOS copy, and cp (which
+// promises nothing). Each is a process started the same way (fork, exec,
+// wait4: its CPU time, user and system, from the rusage wait4 gives), in
+// a folder on the build folder's file system, paired rounds in an order
+// that turns; a figure is the median of the rounds' ratios, which a round
+// slowed by other work on the machine does not move. Prints the figures;
+// not a test.
+//   copy_bench                                 the figures
+//   copy_bench --loop BYTES SOURCE DESTINATION  one run of the plain loop
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "dos/dos.h"
-#include "files/copy.h"
-#include "host/dos/controls.h"
-#include "support/host_setup.h"
-#include "support/temporary_folder.h"
-
 namespace {
 
-constexpr size_t file_bytes = 64u << 20;
-constexpr int rounds = 7;
+constexpr long template_bytes = 100L << 20;
+constexpr int rounds = 15;
+constexpr size_t loop_buffer = 64 << 10;
+constexpr size_t dos_copy_buffer = 65520;
+// Entry 3 copies the parked exhibit.2 onto the active template.
+constexpr char template_name[] = "exhibit.2";
+constexpr char copy_name[] = "EXHIBIT.TPL";
+// The most the program's CPU time may be, in the plain loop's.
+constexpr double cpu_target = 1.15;
 
-double now_seconds() {
+// One run's cost.
+struct Cost {
+    double wall_ms;
+    double cpu_ms;
+};
+
+double now_ms() {
     timespec clock;
     clock_gettime(CLOCK_MONOTONIC, &clock);
-    return static_cast<double>(clock.tv_sec) + static_cast<double>(clock.tv_nsec) / 1e9;
+    return static_cast<double>(clock.tv_sec) * 1e3 + static_cast<double>(clock.tv_nsec) / 1e6;
 }
 
-// The middle time of the rounds: a round slowed by other work on the
-// machine does not move it.
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+double rusage_ms(const rusage& usage) {
+    const auto ms = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-bool same_bytes(const std::string& a, const std::string& b) {
-    const std::string command = "cmp -s '" + a + "' '" + b + "'";
-    return system(command.c_str()) == 0;
-}
-
-// The plain loop copy_file is measured against: the same buffer size, no
-// DOS layer, no stamp. With `sync`, the copy is written to the disk before
-// it is closed, the promise the host DOS makes for a created file before it
-// takes its name: the like-for-like comparison.
-bool plain_copy(const char* source, const char* destination, bool sync) {
-    static char buffer[65520];
-    const int in = open(source, O_RDONLY);
-    const int out = open(destination, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    bool ok = in >= 0 && out >= 0;
-    while (ok) {
-        const ssize_t got = read(in, buffer, sizeof buffer);
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        ok = write(out, buffer, static_cast<size_t>(got)) == got;
-    }
-    ok = ok && (!sync || fsync(out) == 0);
-    close(in);
-    close(out);
-    return ok;
-}
-
-}  // namespace
-
-int main() {
-    const TemporaryFolder bench("bench");
-    const char* folder = bench.path().c_str();
-    if (chdir(folder) != 0) {
-        perror("bench folder");
+// The plain loop: read and write through one buffer of `buffer_bytes`,
+// into an unnamed file of the current folder that is synced, then linked
+// under its name, then the folder synced: the promise the program's copy
+// makes. Returns the process's exit status.
+int plain_loop(size_t buffer_bytes, const char* source, const char* destination) {
+    char* const buffer =
+        static_cast<char*>(aligned_alloc(4096, (buffer_bytes + 4095) / 4096 * 4096));
+    const int in = open(source, O_RDONLY | O_CLOEXEC);
+    const int out = open(".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0644);
+    if (buffer == nullptr || in < 0 || out < 0) {
         return 1;
     }
-    set_up_host_dos(folder);
-    // Free memory as the program has it after its shrink at start-up.
-    dos_resize_memory(program_segment(), program_image_paragraphs + paragraphs_past_stack);
+    for (;;) {
+        const ssize_t got = read(in, buffer, buffer_bytes);
+        if (got < 0) {
+            return 1;
+        }
+        if (got == 0) {
+            break;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
+            if (put <= 0) {
+                return 1;
+            }
+            done += put;
+        }
+    }
+    const std::string unnamed = "/proc/self/fd/" + std::to_string(out);
+    if (fsync(out) != 0 ||
+        linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, destination, AT_SYMLINK_FOLLOW) != 0) {
+        return 1;
+    }
+    const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return folder >= 0 && fsync(folder) == 0 && close(folder) == 0 && close(out) == 0 ? 0 : 1;
+}
 
-    std::vector<char> bytes(file_bytes);
+// Runs `arguments` (the program found through PATH when it has no "/") in
+// `folder`, standard input from `input`, output to /dev/null; false when it
+// did not end with status 0.
+bool timed_process(const std::string& folder, const char* input,
+                   const std::vector<std::string>& arguments, Cost* cost) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    const int in = open(input, O_RDONLY | O_CLOEXEC);
+    const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (in < 0 || out < 0) {
+        return false;
+    }
+    fflush(stdout);
+    const double start = now_ms();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0 || dup2(in, STDIN_FILENO) < 0 ||
+            dup2(out, STDOUT_FILENO) < 0) {
+            _exit(126);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    const bool waited = child > 0 && wait4(child, &status, 0, &usage) == child;
+    cost->wall_ms = now_ms() - start;
+    cost->cpu_ms = rusage_ms(usage);
+    close(in);
+    close(out);
+    return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A template no file system could store as holes.
+void write_template(const std::filesystem::path& path) {
+    std::vector<char> bytes(template_bytes);
     uint32_t state = 1;
     for (char& byte : bytes) {
         state = state * 1103515245u + 12345u;
         byte = static_cast<char>(state >> 16);
     }
-    std::ofstream("SOURCE.BIN", std::ios::binary).write(bytes.data(), bytes.size());
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+}
 
-    std::vector<double> copy_times, cp_times, plain_times, synced_times;
-    for (int round = 0; round < rounds; ++round) {
-        unlink("COPY.BIN");
-        unlink("CP.BIN");
-        unlink("PLAIN.BIN");
-        unlink("SYNCED.BIN");
-        double start = now_seconds();
-        if (!copy_file("SOURCE.BIN", "COPY.BIN", CopyMode::Always)) {
-            fprintf(stderr, "copy_file failed\n");
-            return 1;
-        }
-        copy_times.push_back(now_seconds() - start);
-        start = now_seconds();
-        if (system("cp SOURCE.BIN CP.BIN") != 0) {
-            fprintf(stderr, "cp failed\n");
-            return 1;
-        }
-        cp_times.push_back(now_seconds() - start);
-        start = now_seconds();
-        if (!plain_copy("SOURCE.BIN", "PLAIN.BIN", false)) {
-            fprintf(stderr, "plain loop failed\n");
-            return 1;
-        }
-        plain_times.push_back(now_seconds() - start);
-        start = now_seconds();
-        if (!plain_copy("SOURCE.BIN", "SYNCED.BIN", true)) {
-            fprintf(stderr, "plain loop with fsync failed\n");
-            return 1;
-        }
-        synced_times.push_back(now_seconds() - start);
+bool same_bytes(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+    return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
+}
+
+enum Runner { Certmenu, Loop, DosBufferLoop, Cp, runner_count };
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--loop") {
+        return plain_loop(std::stoul(argv[2]), argv[3], argv[4]);
     }
-    const double copy_seconds = median(copy_times);
-    const double cp_seconds = median(cp_times);
-    const double plain_seconds = median(plain_times);
-    const double synced_seconds = median(synced_times);
-    const bool copies_equal = same_bytes("SOURCE.BIN", "COPY.BIN");
-    const double mebibytes = static_cast<double>(file_bytes) / (1 << 20);
-    printf("64 MiB copy, median of %d rounds (files in %s, page cache warm)\n", rounds, folder);
+    // On the build folder's file system, not a tmpfs: on tmpfs the writes'
+    // placement across pages and blocks costs nothing.
+    const std::filesystem::path folder =
+        std::filesystem::path(CERTMENU_BINARY_DIR) / "copy_bench_folder";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    write_template(folder / template_name);
+    std::ofstream(folder / "kepCERT.BAK") << "conditions\r\n";
+    std::ofstream(folder / "keys") << "3\r";
+    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    const std::string source = template_name;
+    const std::vector<std::string> commands[runner_count] = {
+        {CERTMENU_PROGRAM},
+        {self, "--loop", std::to_string(loop_buffer), source, copy_name},
+        {self, "--loop", std::to_string(dos_copy_buffer), source, copy_name},
+        {"cp", source, copy_name},
+    };
+    const std::string keys = (folder / "keys").string();
+    std::vector<Cost> costs[runner_count];
+    bool copied = true;
+    for (int round = 0; round < rounds && copied; ++round) {
+        for (int turn = 0; turn < runner_count && copied; ++turn) {
+            const int runner = (round + turn) % runner_count;
+            Cost cost{};
+            copied = timed_process(folder.string(), keys.c_str(), commands[runner], &cost);
+            if (copied && round == 0) {
+                copied = same_bytes(folder / template_name, folder / copy_name);
+            }
+            if (!copied) {
+                fprintf(stderr, "copy_bench: %s did not copy the template\n",
+                        commands[runner][0].c_str());
+            }
+            std::filesystem::remove(folder / copy_name);
+            costs[runner].push_back(cost);
+        }
+    }
+    std::filesystem::remove_all(folder);
+    if (!copied) {
+        return 1;
+    }
+    // Each round's ratio of a runner's CPU time (or wall time) to the loop's.
+    const auto ratio = [&](Runner runner, double Cost::*figure) {
+        std::vector<double> ratios;
+        for (int round = 0; round < rounds; ++round) {
+            ratios.push_back(costs[runner][round].*figure / costs[Loop][round].*figure);
+        }
+        return median(ratios);
+    };
+    const auto middle = [&](Runner runner, double Cost::*figure) {
+        std::vector<double> values;
+        for (const Cost& cost : costs[runner]) {
+            values.push_back(cost.*figure);
+        }
+        return median(values);
+    };
+    const char* const names[runner_count] = {"certmenu, entry 3     ", "loop, 64 KiB buffers  ",
+                                             "loop, 65,520-byte ones", "cp (nothing on disk)  "};
+    printf("copy: a %ld MiB template, each copy a process, median of %d rounds (in %s)\n",
+           template_bytes >> 20, rounds, folder.c_str());
+    for (int runner = 0; runner < runner_count; ++runner) {
+        const Runner which = static_cast<Runner>(runner);
+        printf("copy: %s CPU %6.1f ms, wall %6.1f ms: CPU %.2f x the 64 KiB loop's, wall %.2f x\n",
+               names[runner], middle(which, &Cost::cpu_ms), middle(which, &Cost::wall_ms),
+               ratio(which, &Cost::cpu_ms), ratio(which, &Cost::wall_ms));
+    }
+    const double cpu = ratio(Certmenu, &Cost::cpu_ms);
     printf(
-        "copy_file: %8.3f s  %8.1f MiB/s  (65,520-byte buffer; on disk before it takes its "
-        "name)%s\n",
-        copy_seconds, mebibytes / copy_seconds, copies_equal ? "" : "  BYTES DIFFER");
-    printf("plain+sync:%8.3f s  %8.1f MiB/s  (read/write, same buffer, fsync before close)\n",
-           synced_seconds, mebibytes / synced_seconds);
-    printf("plain loop:%8.3f s  %8.1f MiB/s  (the same without the fsync: not on disk)\n",
-           plain_seconds, mebibytes / plain_seconds);
-    printf("cp:        %8.3f s  %8.1f MiB/s  (includes starting cp; not on disk)\n", cp_seconds,
-           mebibytes / cp_seconds);
-    printf(
-        "copy_file speed: %.2f x a plain loop that makes the same promise (fsync before close; "
-        "target at least 1), %.2f x the plain loop without it, %.2f x cp\n",
-        synced_seconds / copy_seconds, plain_seconds / copy_seconds, cp_seconds / copy_seconds);
-    return copies_equal ? 0 : 1;
+        "copy: certmenu's CPU for the %ld MiB template %.2f x a plain loop with 64 KiB buffers "
+        "that makes the same promise (target at most %.2f): %s\n",
+        template_bytes >> 20, cpu, cpu_target, cpu <= cpu_target ? "met" : "not met");
+    return 0;
 }

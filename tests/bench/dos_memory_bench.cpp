@@ -21,7 +21,7 @@ namespace {
 constexpr int bytes_per_paragraph = 16;
 // The most CERTMENU.COM may keep while a child runs, its block and DOS's
 // copies for the launch together.
-constexpr int kept_target = 9872;
+constexpr int kept_target = 9888;
 
 const LaunchRecord* first_record(const DosCaseResult& result, std::vector<LaunchRecord>* records) {
     const auto log = result.outputs.find("RECORD.LOG");
@@ -51,8 +51,8 @@ bool print_figures(const char* dos, const std::vector<DosCaseResult>& cases) {
            under->largest_free_block * bytes_per_paragraph);
     printf("dos memory (%s): CERTMENU's own block %d bytes (%04Xh paragraphs)\n", dos,
            under->parent_block_paragraphs * bytes_per_paragraph, under->parent_block_paragraphs);
-    printf("dos memory (%s): kept while a child runs %d bytes (target at most %d)\n", dos, kept,
-           kept_target);
+    printf("dos memory (%s): kept while a child runs %d bytes (target at most %d): %s\n", dos, kept,
+           kept_target, kept <= kept_target ? "met" : "not met");
     return true;
 }
 

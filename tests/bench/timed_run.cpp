@@ -1,5 +1,7 @@
 // Runs one program and prints how long it took, from the fork that starts it
-// to the wait that sees it end, in nanoseconds:
+// to the wait that sees it end, and the CPU time it used (user and system,
+// its own and that of the children it waited for, from the rusage wait4
+// gives), both in nanoseconds, on one line:
 //   timed_run FOLDER INPUT PROGRAM [ARGUMENT...]
 // The folder, standard input (the file INPUT) and output (/dev/null) are set
 // up before the clock starts, so every program timed through it pays the
@@ -8,11 +10,16 @@
 // could not be run or did not end with status 0.
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 namespace {
+
+long long nanoseconds(const timeval& time) {
+    return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_usec * 1000LL;
+}
 
 long long now_ns() {
     timespec clock;
@@ -43,7 +50,8 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) {
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child) {
         perror("timed_run");
         return 1;
     }
@@ -52,6 +60,6 @@ int main(int argc, char** argv) {
         fprintf(stderr, "timed_run: %s did not end with status 0\n", argv[3]);
         return 1;
     }
-    printf("%lld\n", elapsed);
+    printf("%lld %lld\n", elapsed, nanoseconds(usage.ru_utime) + nanoseconds(usage.ru_stime));
     return 0;
 }

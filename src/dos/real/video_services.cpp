@@ -40,17 +40,17 @@ uint16_t teletype_page_and_colour;
 
 // Function 0Eh with BX as last read; when it is unread, function 0Fh reads
 // the active page (BH) first, and BL is the colour used in graphics modes:
-// light grey, as text shows. Written out, as the compiler would keep the
-// character on the stack across the first call.
+// light grey, as text shows. Written out: the character stays in AL across
+// the first call (the compiler would keep it on the stack), and AH is set
+// in place, with no widening of AL.
 void bios_teletype(uint8_t character) {
-    uint16_t ax = static_cast<uint16_t>(0x0E00 | character);
     uint16_t bx;
     asm volatile(
         "movw %[cache], %%bx\n\t"
         "testw %%bx, %%bx\n\t"
         "jnz 1f\n\t"
-        "pushw %%ax\n\t"
         "movb $0x0F, %%ah\n\t"
+        "pushw %%ax\n\t"
         "pushl %%ebp\n\t"
         "int $0x10\n\t"
         "popl %%ebp\n\t"
@@ -58,10 +58,11 @@ void bios_teletype(uint8_t character) {
         "movb $0x07, %%bl\n\t"
         "movw %%bx, %[cache]\n"
         "1:\n\t"
+        "movb $0x0E, %%ah\n\t"
         "pushl %%ebp\n\t"
         "int $0x10\n\t"
         "popl %%ebp"
-        : "+a"(ax), "=&b"(bx), [cache] "+m"(teletype_page_and_colour)
+        : "+a"(character), "=&b"(bx), [cache] "+m"(teletype_page_and_colour)
         :
         : "ecx", "edx", "esi", "edi", "memory");
 }
