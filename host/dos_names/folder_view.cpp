@@ -38,7 +38,8 @@ struct KeptListing {
 };
 
 int watch_descriptor = -1;
-bool forked = false;           // since the watch was made: it is the parent's, shared
+bool forked = false;  // since the watch was made: it is the parent's, shared
+bool watches_used = true;
 bool program_started = false;  // a built-in program runs in this process: no watch
 // Never destroyed: a process that ends has no need to free every name.
 std::vector<KeptListing>& kept = *new std::vector<KeptListing>;  // only while there is a watch
@@ -177,7 +178,7 @@ void read_reports() {
 // A watch on the folder open as `directory`, or -1 where none can be had.
 int start_watch(int directory) {
     struct statfs file_system;
-    if (program_started || fstatfs(directory, &file_system) != 0 ||
+    if (!watches_used || program_started || fstatfs(directory, &file_system) != 0 ||
         std::find(std::begin(reported_file_systems), std::end(reported_file_systems),
                   file_system.f_type) == std::end(reported_file_systems)) {
         return -1;
@@ -331,6 +332,13 @@ std::vector<DosEntry> folder_matching_entries(const std::string& folder,
 
 int folder_view_descriptor() {
     return watch_descriptor;
+}
+
+void folder_view_use_watches(bool use) {
+    watches_used = use;
+    if (!use) {
+        forget_all();
+    }
 }
 
 void folder_view_catch_up() {

@@ -45,6 +45,10 @@ bool folder_find_entry(const std::string& folder, const std::string& canonical,
 std::vector<DosEntry> folder_matching_entries(const std::string& folder,
                                               const std::string& search_template);
 
+// Whether folders are watched where they can be (the default); tests turn it
+// off to run the way of file systems that cannot be watched.
+void folder_view_use_watches(bool use);
+
 // Applies the changes reported so far, before a fork: the child then
 // inherits listings that need nothing more.
 void folder_view_catch_up();

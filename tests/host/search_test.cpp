@@ -187,7 +187,8 @@ std::string dos_content(const char* name) {
 
 // Another process's change between two calls is seen at the second: names
 // added, removed and moved, and a name added beside one that differs only
-// in case (DOS sees the byte-wise smaller) and removed again.
+// in case (DOS sees the byte-wise smaller) and removed again. So with the
+// folder watched, and read again at each call where it cannot be.
 TEST_F(Search, SeesAnotherProcesssChangeAtTheNextCall) {
     const struct {
         const char* command;  // run by sh in the folder
@@ -199,13 +200,18 @@ TEST_F(Search, SeesAnotherProcesssChangeAtTheNextCall) {
         {"echo lower >new.txt && mv new.txt moved.txt", {"MOVED.TXT"}, "lower\n"},
         {"echo upper >MOVED.TXT", {"MOVED.TXT"}, "upper\n"},
         {"rm MOVED.TXT", {"MOVED.TXT"}, "lower\n"},
+        {"rm moved.txt && touch readme.txt", {"README.TXT"}, ""},  // as it was
     };
-    EXPECT_EQ(search("*.TXT", 0).names, std::vector<std::string>{"README.TXT"});
-    for (const auto& change : changes) {
-        ASSERT_EQ(system(("cd '" + folder_ + "' && " + change.command).c_str()), 0);
-        EXPECT_EQ(search("*.TXT", 0).names, change.names) << change.command;
-        EXPECT_EQ(dos_content("MOVED.TXT"), change.moved) << change.command;
+    for (const bool watched : {true, false}) {
+        folder_view_use_watches(watched);
+        EXPECT_EQ(search("*.TXT", 0).names, std::vector<std::string>{"README.TXT"});
+        for (const auto& change : changes) {
+            ASSERT_EQ(system(("cd '" + folder_ + "' && " + change.command).c_str()), 0);
+            EXPECT_EQ(search("*.TXT", 0).names, change.names) << change.command << watched;
+            EXPECT_EQ(dos_content("MOVED.TXT"), change.moved) << change.command << watched;
+        }
     }
+    folder_view_use_watches(true);
 }
 
 // A folder that grows by hundreds of names after it was read, and loses
