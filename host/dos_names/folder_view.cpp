@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <pthread.h>
 #include <string.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
@@ -37,12 +38,16 @@ struct KeptListing {
 };
 
 int watch_descriptor = -1;
-pid_t watch_owner = 0;         // the process that made the watch; a fork shares it
+bool forked = false;           // since the watch was made: it is the parent's, shared
 bool program_started = false;  // a built-in program runs in this process: no watch
 // Never destroyed: a process that ends has no need to free every name.
 std::vector<KeptListing>& kept = *new std::vector<KeptListing>;  // only while there is a watch
 unsigned long long uses = 0;
 FolderListing& unkept = *new FolderListing;  // a folder read without a watch, until the next call
+
+void note_fork() {
+    forked = true;
+}
 
 bool is_dot_or_dot_dot(const char* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
@@ -98,7 +103,7 @@ bool read_names(int directory, FolderListing* listing) {
 }
 
 void forget(std::vector<KeptListing>::iterator listing) {
-    if (watch_owner == getpid()) {
+    if (!forked) {
         inotify_rm_watch(watch_descriptor, listing->watch);
     }
     kept.erase(listing);
@@ -140,7 +145,7 @@ void read_reports() {
     if (watch_descriptor < 0) {
         return;
     }
-    if (watch_owner != getpid()) {
+    if (forked) {
         // A fork: the reports are its parent's to read. Its listings are
         // true while none has come; from the first one on it keeps its own.
         int pending = 0;
@@ -177,7 +182,7 @@ int start_watch(int directory) {
                   file_system.f_type) == std::end(reported_file_systems)) {
         return -1;
     }
-    if (watch_descriptor >= 0 && watch_owner != getpid()) {
+    if (watch_descriptor >= 0 && forked) {
         return -1;  // the parent's watch is not this process's to change
     }
     if (watch_descriptor < 0) {
@@ -185,7 +190,12 @@ int start_watch(int directory) {
         if (watch_descriptor < 0) {
             return -1;
         }
-        watch_owner = getpid();
+        static const bool fork_noted = pthread_atfork(nullptr, nullptr, note_fork) == 0;
+        if (!fork_noted) {
+            close_watch();  // a fork could not be told from its parent
+            return -1;
+        }
+        forked = false;
     }
     // Through the descriptor, so that the watch is on the folder being read.
     const std::string path = "/proc/self/fd/" + std::to_string(directory);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include <algorithm>
@@ -222,6 +223,31 @@ TEST_F(Search, SeesManyNamesComeAndGo) {
     EXPECT_EQ(left.size(), 300u - 111u);  // F1, F10 to F19, F100 to F199 went
     EXPECT_EQ(std::count(left.begin(), left.end(), "F150.DAT"), 0);
     EXPECT_EQ(std::count(left.begin(), left.end(), "F250.DAT"), 1);
+}
+
+// A forked child inherits the listings: another process's change made
+// after the parent last looked is seen in the child all the same, whether
+// the child goes on with the parent's watch or starts a built-in program
+// (which gets none).
+TEST_F(Search, ForkedChildSeesAChangeItsParentHasNotRead) {
+    for (const bool built_in : {false, true}) {
+        EXPECT_EQ(search("*.TXT", 0).names, std::vector<std::string>{"README.TXT"});
+        ASSERT_EQ(system(("cd '" + folder_ + "' && touch late.txt").c_str()), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (built_in) {
+                folder_view_start_program();
+            }
+            std::string host_name;
+            _exit(folder_find_entry(folder_, "LATE.TXT", &host_name) && host_name == "late.txt"
+                      ? 0
+                      : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << built_in;
+        ASSERT_EQ(unlink("late.txt"), 0);
+    }
 }
 
 // The program's own changes are seen at once, by searches and by opens.
