@@ -13,6 +13,7 @@
 #include "host/arguments.h"
 #include "host/command/command_line.h"
 #include "host/dos/controls.h"
+#include "host/dos_names/folder_view.h"
 #include "host/file_safety/directory_lock.h"
 #include "host/file_safety/folder_check.h"
 #include "host/file_safety/write_all.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     const std::string problem = current_folder_problem();
     if (!problem.empty()) {
         write_all(STDERR_FILENO, problem.data(), problem.size());
+        folder_view_end_run();  // the check's watch: no wait at the end (folder_view.h)
         return refused_status;
     }
     const std::string executable = own_executable();

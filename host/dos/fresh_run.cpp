@@ -6,6 +6,7 @@
 #include "host/dos/drive_services.h"
 #include "host/dos/environment_block.h"
 #include "host/dos/reset_parts.h"
+#include "host/dos_names/folder_view.h"
 
 void host_initialize(char** host_environment, const std::string& drive_z_folder) {
     host_set_drive_z(drive_z_folder);
@@ -25,6 +26,7 @@ void host_check_program_block() {
 }
 
 void host_reset_files() {
+    folder_view_new_run();
     host_reset_drives();
     host_reset_handles();
     host_reset_searches();

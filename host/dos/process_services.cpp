@@ -20,6 +20,7 @@
 #include "host/dos/held_creates.h"
 #include "host/dos/reset_parts.h"
 #include "host/dos/screen_model.h"
+#include "host/dos_names/folder_view.h"
 #include "host/file_safety/folder_sync.h"
 #include "host/file_safety/trusted_program.h"
 
@@ -190,6 +191,9 @@ void host_set_terminate_hook(HostTerminateHook hook) {
 }
 
 void dos_terminate(uint8_t return_code) {
+    // First, so that the kernel has the rest of the end to finish removing
+    // the folder watches (folder_view.h).
+    folder_view_end_run();
     host_close_files();  // as DOS closes a program's files when it ends
     host_front_end_run_ends();
     if (terminate_hook != nullptr) {

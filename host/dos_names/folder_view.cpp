@@ -41,6 +41,7 @@ int watch_descriptor = -1;
 bool forked = false;  // since the watch was made: it is the parent's, shared
 bool watches_used = true;
 bool program_started = false;  // a built-in program runs in this process: no watch
+bool run_ended = false;        // the run looks at no folder again: no watch
 // Never destroyed: a process that ends has no need to free every name.
 std::vector<KeptListing>& kept = *new std::vector<KeptListing>;  // only while there is a watch
 unsigned long long uses = 0;
@@ -178,7 +179,7 @@ void read_reports() {
 // A watch on the folder open as `directory`, or -1 where none can be had.
 int start_watch(int directory) {
     struct statfs file_system;
-    if (!watches_used || program_started || fstatfs(directory, &file_system) != 0 ||
+    if (!watches_used || program_started || run_ended || fstatfs(directory, &file_system) != 0 ||
         std::find(std::begin(reported_file_systems), std::end(reported_file_systems),
                   file_system.f_type) == std::end(reported_file_systems)) {
         return -1;
@@ -339,6 +340,20 @@ void folder_view_use_watches(bool use) {
     if (!use) {
         forget_all();
     }
+}
+
+void folder_view_end_run() {
+    if (watch_descriptor >= 0 && !forked) {
+        for (const KeptListing& listing : kept) {
+            inotify_rm_watch(watch_descriptor, listing.watch);
+        }
+    }
+    kept.clear();  // the descriptor stays open: closed now, it would wait for the removal
+    run_ended = true;
+}
+
+void folder_view_new_run() {
+    run_ended = false;
 }
 
 void folder_view_catch_up() {

@@ -17,6 +17,13 @@
 // if by exec, gets no watch: folder_view_start_program checks, just before
 // it starts, that the listings it inherits are still true, and hands them
 // to it as they stand then.
+//
+// A process that ends with watches still on its folders waits in the kernel
+// (about 15 ms) while they are torn down with its descriptor. So a run that
+// ends removes them first (folder_view_end_run) and leaves the descriptor to
+// close with the process: by then the removal has finished in the kernel's
+// own time, and the close has nothing to wait for. Closing at once after the
+// removal would wait all the same.
 #pragma once
 
 #include <string>
@@ -48,6 +55,14 @@ std::vector<DosEntry> folder_matching_entries(const std::string& folder,
 // Whether folders are watched where they can be (the default); tests turn it
 // off to run the way of file systems that cannot be watched.
 void folder_view_use_watches(bool use);
+
+// The run looks at no folder again (it is ending): every watch is removed
+// and the listings are dropped; a folder asked for after all is read again
+// at each use, unwatched, until folder_view_new_run.
+void folder_view_end_run();
+
+// A fresh run of the host DOS (host_reset_files): folders are watched again.
+void folder_view_new_run();
 
 // Applies the changes reported so far, before a fork: the child then
 // inherits listings that need nothing more.

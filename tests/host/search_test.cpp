@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <fstream>
 #include <vector>
 
 #include "host/internal_units.h"
@@ -188,7 +189,8 @@ std::string dos_content(const char* name) {
 // Another process's change between two calls is seen at the second: names
 // added, removed and moved, and a name added beside one that differs only
 // in case (DOS sees the byte-wise smaller) and removed again. So with the
-// folder watched, and read again at each call where it cannot be.
+// folder watched, read again at each call where it cannot be, and once the
+// run has ended with the listing read under a watch.
 TEST_F(Search, SeesAnotherProcesssChangeAtTheNextCall) {
     const struct {
         const char* command;  // run by sh in the folder
@@ -202,16 +204,49 @@ TEST_F(Search, SeesAnotherProcesssChangeAtTheNextCall) {
         {"rm MOVED.TXT", {"MOVED.TXT"}, "lower\n"},
         {"rm moved.txt && touch readme.txt", {"README.TXT"}, ""},  // as it was
     };
-    for (const bool watched : {true, false}) {
-        folder_view_use_watches(watched);
+    enum Way { watched, unwatched, run_ended };
+    for (const Way way : {watched, unwatched, run_ended}) {
+        folder_view_use_watches(way != unwatched);
         EXPECT_EQ(search("*.TXT", 0).names, std::vector<std::string>{"README.TXT"});
+        if (way == run_ended) {
+            folder_view_end_run();
+        }
         for (const auto& change : changes) {
             ASSERT_EQ(system(("cd '" + folder_ + "' && " + change.command).c_str()), 0);
-            EXPECT_EQ(search("*.TXT", 0).names, change.names) << change.command << watched;
-            EXPECT_EQ(dos_content("MOVED.TXT"), change.moved) << change.command << watched;
+            EXPECT_EQ(search("*.TXT", 0).names, change.names) << change.command << way;
+            EXPECT_EQ(dos_content("MOVED.TXT"), change.moved) << change.command << way;
         }
     }
     folder_view_use_watches(true);
+}
+
+// The inotify watches on a descriptor, from the kernel's own account.
+int watches_on(int descriptor) {
+    constexpr char watch_line[] = "inotify wd:";
+    std::ifstream info("/proc/self/fdinfo/" + std::to_string(descriptor));
+    int watches = 0;
+    for (std::string line; std::getline(info, line);) {
+        watches += line.compare(0, sizeof watch_line - 1, watch_line) == 0 ? 1 : 0;
+    }
+    return watches;
+}
+
+// The run's end takes every watch off the folders it looked at, and leaves
+// the descriptor open for the process's own end: a process that ends with
+// a watch still on, or that closes the descriptor straight after removing
+// one, waits in the kernel for the watch's teardown.
+TEST_F(Search, RunsEndRemovesItsWatchesAndLeavesTheDescriptorOpen) {
+    EXPECT_EQ(search("*.TXT", 0).names, std::vector<std::string>{"README.TXT"});
+    EXPECT_EQ(search("SUB\\*.TXT", 0).names, std::vector<std::string>{"INNER.TXT"});
+    const int descriptor = folder_view_descriptor();
+    ASSERT_GE(descriptor, 0);
+    EXPECT_GE(watches_on(descriptor), 2);
+    folder_view_end_run();
+    EXPECT_GE(fcntl(descriptor, F_GETFD), 0);
+    EXPECT_EQ(watches_on(descriptor), 0);
+    // Folders looked at after all make no new watch.
+    EXPECT_EQ(search("*.TXT", 0).names, std::vector<std::string>{"README.TXT"});
+    EXPECT_EQ(watches_on(descriptor), 0);
 }
 
 // A folder that grows by hundreds of names after it was read, and loses
