@@ -5,23 +5,59 @@
 
 #include <algorithm>
 
-#include "host/dos_names/dos_names.h"
-
 namespace {
 
 constexpr size_t first_slots = 64;
+// "NAME8888.EXT": no longer host name is a DOS name.
+constexpr size_t longest_dos_name = dos_base_size + 1 + dos_extension_size;
 
-uint32_t hash_of(const char* canonical, size_t length) {
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (size_t i = 0; i < length; ++i) {
-        hash = (hash ^ static_cast<unsigned char>(canonical[i])) * 16777619u;
-    }
-    return hash;
+constexpr uint64_t each_byte = 0x0101010101010101u;
+constexpr uint64_t high_bits = 0x8080808080808080u;
+
+// dos_fold on each of the eight bytes of a word at once: 0x20 off each
+// byte from 'a' to 'z' (one below 0x80 whose low seven bits, plus the
+// distance from 'a' or from past 'z' to 0x80, reach 0x80).
+uint64_t folded_word(uint64_t word) {
+    const uint64_t low_bits = word & ~high_bits;
+    const uint64_t from_a = low_bits + (0x80 - 'a') * each_byte;
+    const uint64_t past_z = low_bits + (0x80 - 'z' - 1) * each_byte;
+    const uint64_t letters = from_a & ~past_z & ~word & high_bits;
+    return word - (letters >> 2);
 }
 
-bool has_canonical(const char* record, const char* canonical, size_t length) {
+// A hash of the name as DOS folds it, eight bytes at a time: a host name
+// hashes as its canonical form does.
+uint32_t folded_hash(const char* name, size_t length) {
+    uint64_t words[2] = {0, 0};  // room for the longest DOS name
+    static_assert(sizeof words >= longest_dos_name, "a DOS name fits the words");
+    memcpy(words, name, length);
+    uint64_t hash = length;
+    for (const uint64_t word : words) {
+        hash = (hash ^ folded_word(word)) * 0x9E3779B97F4A7C15u;
+        hash ^= hash >> 32;
+    }
+    return static_cast<uint32_t>(hash);
+}
+
+bool holds(const char* record, const char* host_name, size_t length) {
     return static_cast<unsigned char>(record[0]) == length &&
-           memcmp(record + 1, canonical, length) == 0;
+           memcmp(record + 1, host_name, length) == 0;
+}
+
+// Whether the record's host name folds to `canonical` byte for byte and is
+// a DOS name (it always is when `canonical` is a valid canonical name).
+bool folds_to(const char* record, const std::string& canonical) {
+    const size_t length = canonical.size();
+    if (static_cast<unsigned char>(record[0]) != length) {
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        if (dos_fold(record[1 + i]) != canonical[i]) {
+            return false;
+        }
+    }
+    char form[dos_canonical_bytes];
+    return dos_canonical_form(record + 1, length, false, form) == length;
 }
 
 }  // namespace
@@ -32,7 +68,7 @@ void DosNameTable::clear(size_t expected) {
     used_ = 0;
     if (expected > 0) {
         make_slots(expected);
-        names_.reserve(expected * (1 + 2 * dos_canonical_bytes));
+        names_.reserve(expected * (1 + longest_dos_name));
     }
 }
 
@@ -66,31 +102,26 @@ void DosNameTable::grow() {
         if (slot != empty && slot != removed) {
             const char* record = names_.data() + slot;
             const size_t length = static_cast<unsigned char>(record[0]);
-            slots_[place(hash_of(record + 1, length))] = slot;
+            slots_[place(folded_hash(record + 1, length))] = slot;
             ++used_;
         }
     }
 }
 
 void DosNameTable::add(const char* host_name, size_t length) {
-    char canonical[dos_canonical_bytes];
-    if (dos_canonical_form(host_name, length, false, canonical) != length) {
-        return;  // no DOS name (a DOS name's canonical form is as long)
+    if (length == 0 || length > longest_dos_name) {
+        return;  // no DOS name
     }
     if ((used_ + 1) * 2 > slots_.size()) {
         grow();
     }
-    const uint32_t hash = hash_of(canonical, length);
+    const uint32_t hash = folded_hash(host_name, length);
     const size_t mask = slots_.size() - 1;
     size_t free_slot = slots_.size();
     for (size_t at = hash & mask; slots_[at] != empty; at = (at + 1) & mask) {
         if (slots_[at] == removed) {
             free_slot = std::min(free_slot, at);
-            continue;
-        }
-        const char* record = names_.data() + slots_[at];
-        if (has_canonical(record, canonical, length) &&
-            memcmp(record + 1 + length, host_name, length) == 0) {
+        } else if (holds(names_.data() + slots_[at], host_name, length)) {
             return;  // there already
         }
     }
@@ -100,47 +131,45 @@ void DosNameTable::add(const char* host_name, size_t length) {
     }
     slots_[at] = static_cast<uint32_t>(names_.size());
     names_ += static_cast<char>(length);
-    names_.append(canonical, length);
     names_.append(host_name, length);
 }
 
 void DosNameTable::remove(const char* host_name, size_t length) {
-    char canonical[dos_canonical_bytes];
-    if (slots_.empty() || dos_canonical_form(host_name, length, false, canonical) != length) {
+    if (slots_.empty() || length == 0 || length > longest_dos_name) {
         return;
     }
     const size_t mask = slots_.size() - 1;
-    for (size_t at = hash_of(canonical, length) & mask; slots_[at] != empty; at = (at + 1) & mask) {
-        if (slots_[at] == removed) {
-            continue;
-        }
-        const char* record = names_.data() + slots_[at];
-        if (has_canonical(record, canonical, length) &&
-            memcmp(record + 1 + length, host_name, length) == 0) {
+    for (size_t at = folded_hash(host_name, length) & mask; slots_[at] != empty;
+         at = (at + 1) & mask) {
+        if (slots_[at] != removed && holds(names_.data() + slots_[at], host_name, length)) {
             slots_[at] = removed;
             return;
         }
     }
 }
 
-bool DosNameTable::find(const std::string& canonical, std::string* host_name) const {
+template <typename Visit>
+void DosNameTable::each_holder(const std::string& canonical, Visit visit) const {
     if (slots_.empty()) {
-        return false;
+        return;
     }
-    const size_t length = canonical.size();
     const size_t mask = slots_.size() - 1;
-    const char* smallest = nullptr;
-    for (size_t at = hash_of(canonical.data(), length) & mask; slots_[at] != empty;
+    for (size_t at = folded_hash(canonical.data(), canonical.size()) & mask; slots_[at] != empty;
          at = (at + 1) & mask) {
-        if (slots_[at] == removed) {
-            continue;
-        }
-        const char* record = names_.data() + slots_[at];
-        if (has_canonical(record, canonical.data(), length) &&
-            (smallest == nullptr || memcmp(record + 1 + length, smallest, length) < 0)) {
-            smallest = record + 1 + length;
+        if (slots_[at] != removed && folds_to(names_.data() + slots_[at], canonical)) {
+            visit(names_.data() + slots_[at] + 1);
         }
     }
+}
+
+bool DosNameTable::find(const std::string& canonical, std::string* host_name) const {
+    const size_t length = canonical.size();
+    const char* smallest = nullptr;
+    each_holder(canonical, [&](const char* name) {
+        if (smallest == nullptr || memcmp(name, smallest, length) < 0) {
+            smallest = name;
+        }
+    });
     if (smallest == nullptr) {
         return false;
     }
@@ -150,18 +179,7 @@ bool DosNameTable::find(const std::string& canonical, std::string* host_name) co
 
 std::vector<std::string> DosNameTable::holders(const std::string& canonical) const {
     std::vector<std::string> names;
-    if (slots_.empty()) {
-        return names;
-    }
-    const size_t length = canonical.size();
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = hash_of(canonical.data(), length) & mask; slots_[at] != empty;
-         at = (at + 1) & mask) {
-        const char* record = slots_[at] == removed ? nullptr : names_.data() + slots_[at];
-        if (record != nullptr && has_canonical(record, canonical.data(), length)) {
-            names.emplace_back(record + 1 + length, length);
-        }
-    }
+    each_holder(canonical, [&](const char* name) { names.emplace_back(name, canonical.size()); });
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -9,11 +9,6 @@
 
 #include "dos/layouts.h"
 
-char dos_fold(char character) {
-    return character >= 'a' && character <= 'z' ? static_cast<char>(character - 'a' + 'A')
-                                                : character;
-}
-
 namespace {
 
 constexpr char reserved_characters[] = "\"*+,./:;<=>?[\\]|";

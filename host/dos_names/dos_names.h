@@ -29,7 +29,11 @@ constexpr size_t dos_padded_size = dos_base_size + dos_extension_size;
 constexpr uint8_t dos_drive_c = 2;   // 0 = A
 constexpr uint8_t dos_drive_z = 25;  // the platform's own programs
 
-char dos_fold(char character);
+// Letters to upper case, as DOS folds names.
+inline char dos_fold(char character) {
+    return character >= 'a' && character <= 'z' ? static_cast<char>(character - 'a' + 'A')
+                                                : character;
+}
 bool dos_name_character(char character);
 bool dos_is_separator(char character);
 

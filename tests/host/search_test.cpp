@@ -101,6 +101,32 @@ TEST_F(Search, ShowsTheFolderAsDos) {
     }
 }
 
+// Every letter folds to upper case, at every place of the name, and no other
+// character folds: the characters next to the letters stay as they are.
+TEST_F(Search, FoldsTheLettersAndNothingElse) {
+    put("fold/");
+    for (const char* name : {"abcdefgh.ijk", "lmnopqrs.tuv", "wxyz", "`{}~", "@^"}) {
+        put(std::string("fold/") + name);
+    }
+    const struct {
+        const char* path;
+        bool found;
+    } lookups[] = {
+        {"FOLD\\ABCDEFGH.IJK", true}, {"FOLD\\LMNOPQRS.TUV", true}, {"FOLD\\WXYZ", true},
+        {"fold\\WxYz", true},         {"FOLD\\`{}~", true},         {"FOLD\\@^", true},
+        {"FOLD\\@{}^", false},        {"FOLD\\`~", false},
+    };
+    for (const auto& lookup : lookups) {
+        const DosResult opened = dos_open_file(lookup.path, access_read);
+        EXPECT_EQ(!opened.failed, lookup.found) << lookup.path;
+        if (!opened.failed) {
+            dos_close_file(opened.value);
+        }
+    }
+    EXPECT_EQ(search("FOLD\\*.*", 0).names,
+              (std::vector<std::string>{"@^", "ABCDEFGH.IJK", "LMNOPQRS.TUV", "WXYZ", "`{}~"}));
+}
+
 TEST_F(Search, RootHasNoDotEntries) {
     const Listing root = search("C:\\*.*", with_directories);
     EXPECT_FALSE(root.names.empty());
