@@ -28,6 +28,7 @@ constexpr long reported_file_systems[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTR
                                           MSDOS_SUPER_MAGIC};
 constexpr size_t report_buffer_bytes = 16384;
 constexpr size_t max_expected = size_t{1} << 20;  // names room is made for at once
+constexpr size_t folder_bytes_a_name = 24;        // read_names tells why
 
 struct KeptListing {
     dev_t device;
@@ -79,12 +80,15 @@ void remove_name(FolderListing* listing, const char* name) {
 // Reads the folder open as `directory` (the descriptor is closed). False,
 // with errno set, when it cannot be read.
 bool read_names(int directory, FolderListing* listing) {
-    // A folder's size on disk grows with its names: 16 bytes a name is more
-    // than most file systems take.
+    // A folder's size on disk grows with its names: about 24 bytes a name
+    // of a DOS name's length, slack included, on ext4. Room for more than
+    // that costs pages that are never used; a folder of shorter entries
+    // grows its table once on the way.
     struct stat status;
-    const size_t expected = fstat(directory, &status) == 0 && status.st_size > 0
-                                ? std::min(static_cast<size_t>(status.st_size) / 16, max_expected)
-                                : 0;
+    const size_t expected =
+        fstat(directory, &status) == 0 && status.st_size > 0
+            ? std::min(static_cast<size_t>(status.st_size) / folder_bytes_a_name, max_expected)
+            : 0;
     DIR* names = fdopendir(directory);
     if (names == nullptr) {
         const int error = errno;
