@@ -85,6 +85,14 @@ DosResult read_bytes(const HostHandle* open, uint8_t* buffer, uint16_t count) {
     return {false, done};
 }
 
+// The old file of a name whose new file is dropped unseen (a delete of a
+// name being created): it goes too, and the removal is on disk at once.
+void remove_old_file(const HostTarget& target) {
+    if (target.exists && S_ISREG(target.status.st_mode) && unlink(target.host_path.c_str()) == 0) {
+        sync_folder(target.location.folder);
+    }
+}
+
 }  // namespace
 
 DosResult dos_create_file(const char* path, uint16_t attributes) {
@@ -330,10 +338,7 @@ DosResult dos_delete_file(const char* path) {
         }
         created->dropped = true;
         replacement_discard(&created->replacement);
-        if (target.exists && S_ISREG(target.status.st_mode) &&
-            unlink(target.host_path.c_str()) == 0) {
-            sync_folder(target.location.folder);
-        }
+        remove_old_file(target);
         return {false, 0};
     }
     bool held_read_only = false;
@@ -344,10 +349,7 @@ DosResult dos_delete_file(const char* path) {
             return {true, dos_error::access_denied};
         }
         host_drop_empty_create(target.location.folder, target.name);
-        if (target.exists && S_ISREG(target.status.st_mode) &&
-            unlink(target.host_path.c_str()) == 0) {
-            sync_folder(target.location.folder);
-        }
+        remove_old_file(target);
         return {false, 0};
     }
     if (!target.exists) {
