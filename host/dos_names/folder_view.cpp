@@ -1,15 +1,16 @@
 // Folder listings kept true by an inotify watch (folder_view.h).
 #include "host/dos_names/folder_view.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <pthread.h>
+#include <stddef.h>
 #include <string.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -56,12 +57,12 @@ bool is_dot_or_dot_dot(const char* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-void add_name(FolderListing* listing, const char* name) {
+void add_name(FolderListing* listing, const char* name, size_t length) {
     if (is_dot_or_dot_dot(name)) {
         return;
     }
     if (name[0] != '.') {
-        listing->dos_names.add(name, strlen(name));
+        listing->dos_names.add(name, length);
     } else if (std::find(listing->dot_names.begin(), listing->dot_names.end(), name) ==
                listing->dot_names.end()) {
         listing->dot_names.emplace_back(name);
@@ -77,8 +78,22 @@ void remove_name(FolderListing* listing, const char* name) {
     dots.erase(std::remove(dots.begin(), dots.end(), name), dots.end());
 }
 
+// The records getdents64 fills: the name's length is not stored, only the
+// record's, and the name is padded with NULs up to it.
+struct HostDirectoryRecord {
+    uint64_t inode;
+    int64_t next;
+    uint16_t length;
+    uint8_t type;
+    char name[1];
+};
+constexpr size_t record_name_offset = offsetof(HostDirectoryRecord, name);
+// One read of a folder of many thousands of names takes this much at a time.
+constexpr size_t listing_buffer_bytes = 65536;
+
 // Reads the folder open as `directory` (the descriptor is closed). False,
-// with errno set, when it cannot be read.
+// with errno set, when it cannot be read. The records are read as the
+// kernel writes them, without readdir's copy of each one.
 bool read_names(int directory, FolderListing* listing) {
     // A folder's size on disk grows with its names: about 24 bytes a name
     // of a DOS name's length, slack included, on ext4. Room for more than
@@ -89,23 +104,27 @@ bool read_names(int directory, FolderListing* listing) {
         fstat(directory, &status) == 0 && status.st_size > 0
             ? std::min(static_cast<size_t>(status.st_size) / folder_bytes_a_name, max_expected)
             : 0;
-    DIR* names = fdopendir(directory);
-    if (names == nullptr) {
-        const int error = errno;
-        close(directory);
-        errno = error;
-        return false;
-    }
     listing->dos_names.clear(expected);
     listing->dot_names.clear();
-    errno = 0;
-    while (const dirent* item = readdir(names)) {
-        add_name(listing, item->d_name);
+    alignas(HostDirectoryRecord) static char buffer[listing_buffer_bytes];
+    for (;;) {
+        const long got = syscall(SYS_getdents64, directory, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            const int error = got < 0 ? errno : 0;
+            close(directory);
+            errno = error;
+            return error == 0;
+        }
+        for (long at = 0; at < got;) {
+            const auto* record = reinterpret_cast<const HostDirectoryRecord*>(buffer + at);
+            add_name(listing, record->name,
+                     strnlen(record->name, record->length - record_name_offset));
+            at += record->length;
+        }
     }
-    const int error = errno;
-    closedir(names);
-    errno = error;
-    return error == 0;
 }
 
 void forget(std::vector<KeptListing>::iterator listing) {
@@ -140,7 +159,7 @@ void apply(const inotify_event& event) {
     if ((event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_UNMOUNT)) != 0) {
         kept.erase(listing);  // the watch is gone with the folder
     } else if (event.len > 0 && (event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
-        add_name(&listing->listing, event.name);
+        add_name(&listing->listing, event.name, strlen(event.name));
     } else if (event.len > 0 && (event.mask & (IN_DELETE | IN_MOVED_FROM)) != 0) {
         remove_name(&listing->listing, event.name);
     }
