@@ -10,7 +10,9 @@
 # measured as installed (certmenu alone, its COMMAND.COM built in) and, for
 # comparison, in the build tree (drive Z:'s COMMAND.COM a program of its
 # own). Then the installed program in a folder that also holds 2,000 and
-# 20,000 other files, against the same run in a folder with none.
+# 20,000 other files, against the same run in a folder with none, and beside
+# it the least the kernel takes to list the folder of 20,000 (listing_floor):
+# a run among them costs at least the run among none and that listing.
 # All are started by the same launcher (timed_run: one fork and exec, the
 # folder and standard input set up before its clock starts; wall time, and
 # CPU time from the rusage wait4 gives), so the copies and the launcher's own
@@ -24,6 +26,7 @@ build=$(cd "${1:-$root/build}" && pwd)
 rounds=${2:-51}
 folder_rounds=15
 timer="$build/tests/bench/timed_run"
+floor="$build/tests/bench/listing_floor"
 shell=$(command -v sh)
 script='mv kepCERT.DAT kepCERT.BAK && cp -p exhibit.1 exhibit.tpl'
 synced_script='mv kepCERT.DAT kepCERT.BAK && sync . && cp -p exhibit.1 exhibit.new &&
@@ -144,3 +147,8 @@ for count in 2000 20000; do
     figure "$among: CPU among $count" "$(ratio "$work/among.$count" "$work/among.0" 2)" \
         "among none" 3
 done
+listing=$("$floor" "$work/files20000")
+echo "$among: the kernel's own listing of the folder of 20,000 takes $((listing / 1000)) us CPU," \
+    "so no run among them can cost less than" \
+    "$(awk -v l="$listing" -v n="$(median "$work/among.0" 2)" 'BEGIN { printf "%.2f", (n + l) / n }')" \
+    "times the run among none"
