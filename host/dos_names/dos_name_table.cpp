@@ -25,12 +25,50 @@ uint64_t folded_word(uint64_t word) {
     return word - (letters >> 2);
 }
 
+template <typename Word>
+Word load(const char* bytes) {
+    Word word;
+    memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+}  // namespace
+
+// Loads of a fixed size that may overlap: a copy of `length` bytes into the
+// words would make every load of them wait for the copy's byte-wise stores.
+void dos_name_words(const char* name, size_t length, uint64_t words[2]) {
+    constexpr unsigned byte_bits = 8;
+    words[0] = 0;
+    words[1] = 0;
+    if (length >= sizeof(uint64_t)) {
+        words[0] = load<uint64_t>(name);
+        const size_t rest = length - sizeof(uint64_t);
+        if (rest > 0) {
+            const uint64_t last = load<uint64_t>(name + length - sizeof(uint64_t));
+            words[1] = last >> (byte_bits * (sizeof(uint64_t) - rest));
+        }
+    } else if (length >= sizeof(uint32_t)) {
+        const uint64_t first = load<uint32_t>(name);
+        const uint64_t last = load<uint32_t>(name + length - sizeof(uint32_t));
+        const size_t rest = length - sizeof(uint32_t);
+        words[0] = first | ((last >> (byte_bits * (sizeof(uint32_t) - rest))) << 32);
+    } else if (length > 0) {
+        words[0] = static_cast<uint64_t>(static_cast<unsigned char>(name[0])) |
+                   static_cast<uint64_t>(static_cast<unsigned char>(name[length / 2]))
+                       << (byte_bits * (length / 2)) |
+                   static_cast<uint64_t>(static_cast<unsigned char>(name[length - 1]))
+                       << (byte_bits * (length - 1));
+    }
+}
+
+namespace {
+
 // A hash of the name as DOS folds it, eight bytes at a time: a host name
 // hashes as its canonical form does.
 uint32_t folded_hash(const char* name, size_t length) {
-    uint64_t words[2] = {0, 0};  // room for the longest DOS name
+    uint64_t words[2];  // room for the longest DOS name
     static_assert(sizeof words >= longest_dos_name, "a DOS name fits the words");
-    memcpy(words, name, length);
+    dos_name_words(name, length, words);
     uint64_t hash = length;
     for (const uint64_t word : words) {
         hash = (hash ^ folded_word(word)) * 0x9E3779B97F4A7C15u;

@@ -13,6 +13,10 @@
 
 #include "host/dos_names/dos_names.h"
 
+// A name of at most 16 bytes as two words in memory order, zeros after its
+// end; the table hashes names through them.
+void dos_name_words(const char* name, size_t length, uint64_t words[2]);
+
 class DosNameTable {
   public:
     // Empty, with room for about `expected` names without growing.
