@@ -15,7 +15,9 @@ TEST(NameWords, HoldTheNameAndZerosAfterIt) {
         // Exactly the name's bytes: a read past them is a sanitizer's error.
         const std::vector<char> name(bytes, bytes + length);
         uint64_t expected[2] = {0, 0};
-        memcpy(expected, name.data(), length);
+        if (length > 0) {  // an empty vector's data() may be null
+            memcpy(expected, name.data(), length);
+        }
         uint64_t words[2] = {~0u, ~0u};
         dos_name_words(name.data(), length, words);
         EXPECT_EQ(words[0], expected[0]) << length;
