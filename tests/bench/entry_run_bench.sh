@@ -24,7 +24,7 @@ set -e
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 rounds=${2:-51}
-folder_rounds=15
+folder_rounds=31
 timer="$build/tests/bench/timed_run"
 floor="$build/tests/bench/listing_floor"
 shell=$(command -v sh)
