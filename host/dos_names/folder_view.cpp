@@ -92,8 +92,8 @@ constexpr size_t record_name_offset = offsetof(HostDirectoryRecord, name);
 constexpr size_t listing_buffer_bytes = 65536;
 
 // Reads the folder open as `directory` (the descriptor is closed). False,
-// with errno set, when it cannot be read. The records are read as the
-// kernel writes them, without readdir's copy of each one.
+// with errno set, when it cannot be read. The kernel's records are read
+// in place, 64 KiB at a time, each name's length taken from its record.
 bool read_names(int directory, FolderListing* listing) {
     // A folder's size on disk grows with its names: about 24 bytes a name
     // of a DOS name's length, slack included, on ext4. Room for more than
