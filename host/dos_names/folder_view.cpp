@@ -1,6 +1,7 @@
 // Folder listings kept true by an inotify watch (folder_view.h).
 #include "host/dos_names/folder_view.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -10,7 +11,6 @@
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -78,16 +78,9 @@ void remove_name(FolderListing* listing, const char* name) {
     dots.erase(std::remove(dots.begin(), dots.end(), name), dots.end());
 }
 
-// The records getdents64 fills: the name's length is not stored, only the
-// record's, and the name is padded with NULs up to it.
-struct HostDirectoryRecord {
-    uint64_t inode;
-    int64_t next;
-    uint16_t length;
-    uint8_t type;
-    char name[1];
-};
-constexpr size_t record_name_offset = offsetof(HostDirectoryRecord, name);
+// A record holds its own length, not its name's; the name is padded with
+// NULs up to the record's end.
+constexpr size_t record_name_offset = offsetof(dirent64, d_name);
 // One read of a folder of many thousands of names takes this much at a time.
 constexpr size_t listing_buffer_bytes = 65536;
 
@@ -106,9 +99,9 @@ bool read_names(int directory, FolderListing* listing) {
             : 0;
     listing->dos_names.clear(expected);
     listing->dot_names.clear();
-    alignas(HostDirectoryRecord) static char buffer[listing_buffer_bytes];
+    alignas(dirent64) static char buffer[listing_buffer_bytes];
     for (;;) {
-        const long got = syscall(SYS_getdents64, directory, buffer, sizeof buffer);
+        const ssize_t got = getdents64(directory, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -118,11 +111,11 @@ bool read_names(int directory, FolderListing* listing) {
             errno = error;
             return error == 0;
         }
-        for (long at = 0; at < got;) {
-            const auto* record = reinterpret_cast<const HostDirectoryRecord*>(buffer + at);
-            add_name(listing, record->name,
-                     strnlen(record->name, record->length - record_name_offset));
-            at += record->length;
+        for (ssize_t at = 0; at < got;) {
+            const auto* record = reinterpret_cast<const dirent64*>(buffer + at);
+            add_name(listing, record->d_name,
+                     strnlen(record->d_name, record->d_reclen - record_name_offset));
+            at += record->d_reclen;
         }
     }
 }
